@@ -1,0 +1,7 @@
+/* The reference for start-up cost: a C program that writes the bytes of one
+ * whole run of chessboard (bytes.h, made by startup.sh) in one call. */
+#include <unistd.h>
+
+#include "bytes.h"
+
+int main(void) { return write(1, bytes, sizeof bytes - 1) < 0; }

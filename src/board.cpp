@@ -1,0 +1,41 @@
+#include "board.h"
+
+#include <cstdio>
+
+#include "platform.h"
+
+namespace {
+
+// Eight rows of eight squares, the top-left one filled. A filled square is
+// the GBK full block (0xA8 0x80), which the console shows two columns wide,
+// so an empty square is two spaces.
+void DrawBoard() {
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            if ((row + column) % 2 == 0) {
+                std::printf("%c%c", 168, 128);
+            } else {
+                std::printf("  ");
+            }
+        }
+        std::putchar('\n');
+    }
+}
+
+// The board is drawn in whatever colours the console has if the command fails.
+void ColourAndDraw(const char* colour_command) {
+    platform::RunCommand(colour_command);
+    DrawBoard();
+}
+
+}  // namespace
+
+void Yellow() { ColourAndDraw("color e"); }
+
+void White() { DrawBoard(); }
+
+void Blue() { ColourAndDraw("color 9"); }
+
+void Red() { ColourAndDraw("color c"); }
+
+void Purple() { ColourAndDraw("color d"); }

@@ -1,0 +1,54 @@
+// The program's texts, byte for byte, as the user sees them: one pass of the
+// greeting and menu, the board, the farewell.
+#ifndef CHESSBOARD_TESTS_EXPECTED_H
+#define CHESSBOARD_TESTS_EXPECTED_H
+
+#include <string>
+
+namespace expected {
+
+// "***欢迎绘制国家象棋棋盘***" and "请输入数字代表你想要的颜色" in GBK.
+const std::string kWelcome =
+    "***\xBB\xB6\xD3\xAD\xBB\xE6\xD6\xC6\xB9\xFA\xBC\xD2\xCF\xF3\xC6\xE5\xC6\xE5\xC5\xCC***";
+const std::string kAskColour =
+    "\xC7\xEB\xCA\xE4\xC8\xEB\xCA\xFD\xD7\xD6\xB4\xFA\xB1\xED\xC4\xE3\xCF\xEB\xD2\xAA\xB5\xC4\xD1\xD5\xC9\xAB";
+
+// The full block, 0xA8 0x80 in GBK, and an empty square.
+const std::string kFilled = "\xA8\x80";
+const std::string kEmpty = "  ";
+
+// Greeting and menu; the cursor stays after the prompt.
+inline std::string Menu() {
+    return kWelcome + "\n" + kAskColour + "\n" +
+           " 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:";
+}
+
+// Eight rows of 17 bytes, the even ones starting with a filled square.
+inline std::string Board() {
+    const std::string even_row = kFilled + kEmpty + kFilled + kEmpty + kFilled + kEmpty + kFilled + kEmpty + "\n";
+    const std::string odd_row = kEmpty + kFilled + kEmpty + kFilled + kEmpty + kFilled + kEmpty + kFilled + "\n";
+    std::string board;
+    for (int pair = 0; pair < 4; ++pair) board += even_row + odd_row;
+    return board;
+}
+
+inline std::string Farewell() { return "Goodbye!\n"; }
+
+// What ends the output when the input runs out before a choice.
+inline std::string EndOfInput() { return "\n"; }
+
+// `text` as it reaches standard output or comes from the keyboard: a
+// Windows text-mode stream turns every line end into CR LF.
+inline std::string InTextMode(std::string text, bool windows) {
+    if (!windows) return text;
+    std::string converted;
+    for (char c : text) {
+        if (c == '\n') converted += '\r';
+        converted += c;
+    }
+    return converted;
+}
+
+}  // namespace expected
+
+#endif

@@ -1,0 +1,113 @@
+// The program run as a user runs it: bytes on standard input, bytes and an
+// exit status out.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "expected.h"
+#include "run_program.h"
+
+namespace {
+
+std::string Written(const std::string& text) { return expected::InTextMode(text, WindowsTextMode()); }
+std::string Typed(const std::string& keys) { return expected::InTextMode(keys, WindowsTextMode()); }
+
+std::string Menus(int count) {
+    std::string menus;
+    for (int i = 0; i < count; ++i) menus += expected::Menu();
+    return menus;
+}
+
+enum class Ending { kBoard, kFarewell, kEndOfInput };
+
+struct Session {
+    const char* name;
+    const char* keys;  // what the user types
+    int menus;         // how often the greeting and menu are written
+    Ending ending;
+};
+
+void PrintTo(const Session& session, std::ostream* os) { *os << session.name; }
+
+class MenuTest : public testing::TestWithParam<Session> {};
+
+TEST_P(MenuTest, ReadsTwoCharactersPerMenu) {
+    const Session& session = GetParam();
+    std::string output = Menus(session.menus);
+    switch (session.ending) {
+        case Ending::kBoard: output += expected::Board(); break;
+        case Ending::kFarewell: output += expected::Farewell(); break;
+        case Ending::kEndOfInput: output += expected::EndOfInput(); break;
+    }
+    const Outcome outcome = RunProgram(Typed(session.keys));
+    EXPECT_EQ(outcome.out, Written(output));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, session.ending == Ending::kEndOfInput ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , MenuTest,
+    testing::Values(
+        Session{"Yellow", "1\n", 1, Ending::kBoard},
+        Session{"White", "2\n", 1, Ending::kBoard},
+        Session{"Blue", "3\n", 1, Ending::kBoard},
+        Session{"Red", "4\n", 1, Ending::kBoard},
+        Session{"Purple", "5\n", 1, Ending::kBoard},
+        Session{"Goodbye", "6\n", 1, Ending::kFarewell},
+        Session{"ChoiceWithoutLineEnd", "1", 1, Ending::kBoard},
+        Session{"GoodbyeWithoutLineEnd", "6", 1, Ending::kFarewell},
+        Session{"SecondCharacterIsDiscarded", "12\n", 1, Ending::kBoard},
+        Session{"FirstCharacterChooses", "21\n", 1, Ending::kBoard},
+        Session{"ZeroRepeatsMenu", "0\n1\n", 2, Ending::kBoard},
+        Session{"SevenRepeatsMenu", "7\n1\n", 2, Ending::kBoard},
+        Session{"NineRepeatsMenu", "9\n6\n", 2, Ending::kFarewell},
+        Session{"LetterRepeatsMenu", "x\n3\n", 2, Ending::kBoard},
+        Session{"OddLineShiftsPairing", "ab\n1\n", 3, Ending::kEndOfInput},
+        Session{"TwoCharacterLineRestoresPairing", "ab\n11\n", 3, Ending::kBoard},
+        Session{"EnterAloneShiftsPairing", "\n1\n", 2, Ending::kEndOfInput},
+        Session{"EmptyInput", "", 1, Ending::kEndOfInput},
+        Session{"InputEndsAfterInvalidChoice", "7", 1, Ending::kEndOfInput},
+        Session{"InputEndsAfterInvalidLine", "7\n", 2, Ending::kEndOfInput},
+        Session{"InputEndsAfterManyInvalidLines", "7\n8\n9\n0\n", 5, Ending::kEndOfInput}),
+    [](const testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
+
+// Ctrl-Z ends a Windows text-mode input; elsewhere it is one more character.
+TEST(EndOfInputTest, CtrlZ) {
+    const Outcome outcome = RunProgram(Typed("7\n") + "\x1A" + Typed("1\n"));
+    const int menus = WindowsTextMode() ? 2 : 3;
+    EXPECT_EQ(outcome.out, Written(Menus(menus) + expected::EndOfInput()));
+    EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(ReadErrorTest, IsReportedAfterOneLineEnd) {
+    if (WindowsTextMode()) GTEST_SKIP() << "no such standard input on Windows";
+    struct Case {
+        Streams streams;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {Streams{"", "/", "", false}, "Is a directory"},
+        {Streams{"", "", "", true}, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const Outcome outcome = RunProgram(c.streams);
+        EXPECT_EQ(outcome.out, expected::Menu() + expected::EndOfInput());
+        EXPECT_EQ(outcome.err, "chessboard: read error: " + c.reason + "\n");
+        EXPECT_EQ(outcome.status, 1);
+    }
+}
+
+TEST(WriteErrorTest, FullDeviceIsNotSuccess) {
+    // The second input writes far more than one buffer of standard output.
+    std::string many_menus;
+    for (int i = 0; i < 200; ++i) many_menus += "7\n";
+    for (const std::string& keys : {std::string("1\n"), many_menus + "1\n"}) {
+        const Outcome outcome = RunProgram(Streams{Typed(keys), "", "/dev/full", false});
+        EXPECT_EQ(outcome.err, Written("chessboard: write error: No space left on device\n"));
+        EXPECT_EQ(outcome.status, 1);
+    }
+}
+
+}  // namespace

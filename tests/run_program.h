@@ -1,0 +1,28 @@
+// Starts the program under test as a user would, with a given standard
+// input, and collects what it writes and its exit status.
+#ifndef CHESSBOARD_TESTS_RUN_PROGRAM_H
+#define CHESSBOARD_TESTS_RUN_PROGRAM_H
+
+#include <string>
+
+struct Streams {
+    std::string input;        // the bytes on standard input...
+    std::string stdin_path;   // ...unless this file is given instead
+    std::string stdout_path;  // where standard output goes; empty: collected
+    bool close_stdin = false; // start with no standard input at all
+};
+
+struct Outcome {
+    std::string out;  // standard output, byte for byte
+    std::string err;  // standard error
+    int status = -1;  // exit status; -1 when the program did not exit
+};
+
+Outcome RunProgram(const Streams& streams);
+inline Outcome RunProgram(const std::string& input) { return RunProgram(Streams{input, "", "", false}); }
+
+// True when the program under test is a Windows build, whose text-mode
+// streams write each line end as CR LF.
+bool WindowsTextMode();
+
+#endif
