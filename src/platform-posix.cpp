@@ -1,7 +1,72 @@
-// POSIX systems have no `color` command, and a shell would only complain
-// about it on standard error, so no command is carried out.
+// POSIX: a terminal stands in for the Windows console. Where it does not
+// speak GBK, standard output becomes a stream that decodes the program's
+// bytes on their way to it; `color` becomes escape sequences. Files and pipes
+// get the program's bytes unchanged.
+#include <langinfo.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
 #include "platform.h"
+#include "terminal-posix.h"
 
-void platform::OpenConsole() {}
+namespace {
 
-int platform::RunCommand(const char*) { return -1; }
+// A C or POSIX locale counts as UTF-8: its terminal is all but certainly one.
+bool ShowsGbk(const char* codeset) {
+    return strcasecmp(codeset, "GBK") == 0 || strcasecmp(codeset, "GB18030") == 0 ||
+           strcasecmp(codeset, "CP936") == 0;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno != EINTR) return false;
+        if (written > 0) done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+ssize_t WriteDecoded(void* decoder, const char* bytes, std::size_t size) {
+    const std::string text = static_cast<GbkToUtf8*>(decoder)->Convert(bytes, size);
+    return WriteAll(STDOUT_FILENO, text) ? static_cast<ssize_t>(size) : -1;
+}
+
+// Standard output from now on: every write is decoded and reaches the
+// terminal before the call returns, so nothing waits in a buffer.
+void DecodeStandardOutput() {
+    // The console shows the full block two columns wide; so must the terminal.
+    const bool widen_blocks = wcwidth(L'\u2588') != 2;
+    static GbkToUtf8 decoder(widen_blocks);
+    if (!decoder.usable()) return;
+    FILE* decoded = fopencookie(&decoder, "w", cookie_io_functions_t{nullptr, WriteDecoded, nullptr, nullptr});
+    if (decoded == nullptr) return;
+    std::setvbuf(decoded, nullptr, _IONBF, 0);
+    stdout = decoded;
+}
+
+}  // namespace
+
+void platform::OpenConsole() {
+    if (!isatty(STDOUT_FILENO)) return;
+    // Like the console, the terminal shows every byte as soon as it is
+    // written: the menu is on the screen before the program waits.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setlocale(LC_CTYPE, "");
+    if (!ShowsGbk(nl_langinfo(CODESET))) DecodeStandardOutput();
+}
+
+int platform::RunCommand(const char* command_line) {
+    const std::string sequences = ColourSequences(command_line);
+    const char* term = std::getenv("TERM");
+    if (sequences.empty() || !isatty(STDOUT_FILENO) || (term != nullptr && std::strcmp(term, "dumb") == 0)) return 1;
+    std::fputs(sequences.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -17,16 +17,16 @@ const std::string kAskColour =
 const std::string kFilled = "\xA8\x80";
 const std::string kEmpty = "  ";
 
-// Greeting and menu; the cursor stays after the prompt.
-inline std::string Menu() {
-    return kWelcome + "\n" + kAskColour + "\n" +
-           " 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:";
+// Greeting and menu; the cursor stays after the prompt. A terminal that
+// decodes GBK shows the greeting in another encoding.
+inline std::string Menu(const std::string& welcome = kWelcome, const std::string& ask_colour = kAskColour) {
+    return welcome + "\n" + ask_colour + "\n" + " 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:";
 }
 
 // Eight rows of 17 bytes, the even ones starting with a filled square.
-inline std::string Board() {
-    const std::string even_row = kFilled + kEmpty + kFilled + kEmpty + kFilled + kEmpty + kFilled + kEmpty + "\n";
-    const std::string odd_row = kEmpty + kFilled + kEmpty + kFilled + kEmpty + kFilled + kEmpty + kFilled + "\n";
+inline std::string Board(const std::string& filled = kFilled) {
+    const std::string even_row = filled + kEmpty + filled + kEmpty + filled + kEmpty + filled + kEmpty + "\n";
+    const std::string odd_row = kEmpty + filled + kEmpty + filled + kEmpty + filled + kEmpty + filled + "\n";
     std::string board;
     for (int pair = 0; pair < 4; ++pair) board += even_row + odd_row;
     return board;
@@ -37,10 +37,9 @@ inline std::string Farewell() { return "Goodbye!\n"; }
 // What ends the output when the input runs out before a choice.
 inline std::string EndOfInput() { return "\n"; }
 
-// `text` as it reaches standard output or comes from the keyboard: a
-// Windows text-mode stream turns every line end into CR LF.
-inline std::string InTextMode(std::string text, bool windows) {
-    if (!windows) return text;
+// `text` with every line end turned into CR LF, as a Windows text-mode
+// stream or a terminal writes it, and as Enter reaches a Windows program.
+inline std::string WithCrLf(const std::string& text) {
     std::string converted;
     for (char c : text) {
         if (c == '\n') converted += '\r';

@@ -10,8 +10,9 @@
 
 namespace {
 
-std::string Written(const std::string& text) { return expected::InTextMode(text, WindowsTextMode()); }
-std::string Typed(const std::string& keys) { return expected::InTextMode(keys, WindowsTextMode()); }
+// What the program writes, and what the user types, as its streams see them.
+std::string Written(const std::string& text) { return WindowsTextMode() ? expected::WithCrLf(text) : text; }
+std::string Typed(const std::string& keys) { return WindowsTextMode() ? expected::WithCrLf(keys) : keys; }
 
 std::string Menus(int count) {
     std::string menus;
