@@ -47,9 +47,9 @@ int EndOfInput() {
 
 // A write that failed must not pass for success.
 int CheckedExit(int status) {
-    errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-    // An earlier automatic flush may have failed and left no errno behind.
+    // Where the write failed before this flush (a full buffer, or a C
+    // library that flushes after every call), errno still tells why.
     const int write_error = errno != 0 ? errno : EIO;
     std::fprintf(stderr, "chessboard: write error: %s\n", std::strerror(write_error));
     return 1;

@@ -82,10 +82,9 @@ TEST(EndOfInputTest, CtrlZ) {
 }
 
 TEST(ReadErrorTest, IsReportedAfterOneLineEnd) {
-    if (WindowsTextMode()) GTEST_SKIP() << "no such standard input on Windows";
     struct Case {
         Streams streams;
-        std::string reason;
+        std::string reason;  // the C library's own words, which differ on Windows
     };
     const Case cases[] = {
         {Streams{"", "/", "", false}, "Is a directory"},
@@ -94,8 +93,14 @@ TEST(ReadErrorTest, IsReportedAfterOneLineEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         const Outcome outcome = RunProgram(c.streams);
-        EXPECT_EQ(outcome.out, expected::Menu() + expected::EndOfInput());
-        EXPECT_EQ(outcome.err, "chessboard: read error: " + c.reason + "\n");
+        EXPECT_EQ(outcome.out, Written(expected::Menu() + expected::EndOfInput()));
+        const std::string message = "chessboard: read error: ";
+        if (WindowsTextMode()) {
+            EXPECT_EQ(outcome.err.substr(0, message.size()), message);
+            EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1);
+        } else {
+            EXPECT_EQ(outcome.err, message + c.reason + "\n");
+        }
         EXPECT_EQ(outcome.status, 1);
     }
 }

@@ -1,0 +1,15 @@
+# Fails unless PROGRAM, a Windows executable, imports only DLLs that every
+# Windows has: no MinGW runtime DLL may be needed beside it.
+execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
+if(NOT imports)
+  message(FATAL_ERROR "no imported DLLs found in ${PROGRAM}")
+endif()
+foreach(import IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${import}")
+  string(TOLOWER "${dll}" dll)
+  if(NOT dll MATCHES "^(kernel32|user32|advapi32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\\.dll$")
+    message(FATAL_ERROR "${PROGRAM} needs ${dll}")
+  endif()
+  message(STATUS "imports ${dll}")
+endforeach()
