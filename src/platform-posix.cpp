@@ -6,13 +6,13 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <string>
 
 #include "platform.h"
 #include "terminal-posix.h"
@@ -25,9 +25,9 @@ bool ShowsGbk(const char* codeset) {
            strcasecmp(codeset, "CP936") == 0;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+bool WriteAll(int fd, const char* text, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t written = write(fd, text + done, size - done);
         if (written < 0 && errno != EINTR) return false;
         if (written > 0) done += static_cast<std::size_t>(written);
     }
@@ -35,17 +35,21 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 ssize_t WriteDecoded(void* decoder, const char* bytes, std::size_t size) {
-    const std::string text = static_cast<GbkToUtf8*>(decoder)->Convert(bytes, size);
-    return WriteAll(STDOUT_FILENO, text) ? static_cast<ssize_t>(size) : -1;
+    char utf8[GbkToUtf8::kMaxOutput];
+    for (std::size_t done = 0; done < size; done += GbkToUtf8::kMaxInput) {
+        const std::size_t piece = std::min(size - done, GbkToUtf8::kMaxInput);
+        const std::size_t length = static_cast<GbkToUtf8*>(decoder)->Convert(bytes + done, piece, utf8);
+        if (!WriteAll(STDOUT_FILENO, utf8, length)) return -1;
+    }
+    return static_cast<ssize_t>(size);
 }
 
 // Standard output from now on: every write is decoded and reaches the
 // terminal before the call returns, so nothing waits in a buffer.
 void DecodeStandardOutput() {
+    static GbkToUtf8 decoder;
     // The console shows the full block two columns wide; so must the terminal.
-    const bool widen_blocks = wcwidth(L'\u2588') != 2;
-    static GbkToUtf8 decoder(widen_blocks);
-    if (!decoder.usable()) return;
+    if (!decoder.Open(wcwidth(L'\u2588') != 2)) return;
     FILE* decoded = fopencookie(&decoder, "w", cookie_io_functions_t{nullptr, WriteDecoded, nullptr, nullptr});
     if (decoded == nullptr) return;
     std::setvbuf(decoded, nullptr, _IONBF, 0);
@@ -64,9 +68,10 @@ void platform::OpenConsole() {
 }
 
 int platform::RunCommand(const char* command_line) {
-    const std::string sequences = ColourSequences(command_line);
+    char sequences[kColourSequencesSize];
     const char* term = std::getenv("TERM");
-    if (sequences.empty() || !isatty(STDOUT_FILENO) || (term != nullptr && std::strcmp(term, "dumb") == 0)) return 1;
-    std::fputs(sequences.c_str(), stdout);
+    const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+    if (!isatty(STDOUT_FILENO) || dumb || !ColourSequences(command_line, sequences)) return 1;
+    std::fputs(sequences, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -5,12 +5,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-const iconv_t kNoDecoder = reinterpret_cast<iconv_t>(-1);
-const std::string kBlock = "\xE2\x96\x88";           // U+2588 FULL BLOCK
-const std::string kReplacement = "\xEF\xBF\xBD";     // U+FFFD
+const char kBlock[] = "\xE2\x96\x88";        // U+2588 FULL BLOCK
+const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
+const std::size_t kUtf8Size = 3;             // of each of them
 
 struct Rgb {
     int red, green, blue;
@@ -24,10 +25,19 @@ const Rgb kConsolePalette[16] = {
     {0xFF, 0x00, 0x00}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF},
 };
 
-void WidenBlocks(std::string& text) {
-    for (std::size_t at = text.find(kBlock); at != std::string::npos; at = text.find(kBlock, at + 2 * kBlock.size())) {
-        text.insert(at, kBlock);
+// Copies `size` bytes of UTF-8 to `out`, each full block twice, and
+// returns the length written.
+std::size_t CopyWidened(const char* text, std::size_t size, char* out) {
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < size; ++at) {
+        const bool block = size - at >= kUtf8Size && std::memcmp(text + at, kBlock, kUtf8Size) == 0;
+        if (block) {
+            std::memcpy(out + length, kBlock, kUtf8Size);
+            length += kUtf8Size;
+        }
+        out[length++] = text[at];
     }
+    return length;
 }
 
 // The colour of a `color X` command line, or -1. Like cmd, the command
@@ -41,48 +51,53 @@ int ColourOf(const char* command_line) {
 
 }  // namespace
 
-GbkToUtf8::GbkToUtf8(bool widen_blocks) : decoder_(iconv_open("UTF-8", "GBK")), widen_blocks_(widen_blocks) {}
-
-GbkToUtf8::~GbkToUtf8() {
-    if (usable()) iconv_close(decoder_);
+bool GbkToUtf8::Open(bool widen_blocks) {
+    decoder_ = iconv_open("UTF-8", "GBK");
+    widen_blocks_ = widen_blocks;
+    pending_size_ = 0;
+    return decoder_ != reinterpret_cast<iconv_t>(-1);
 }
 
-bool GbkToUtf8::usable() const { return decoder_ != kNoDecoder; }
+void GbkToUtf8::Close() { iconv_close(decoder_); }
 
-std::string GbkToUtf8::Convert(const char* bytes, std::size_t size) {
-    std::string input = pending_ + std::string(bytes, size);
-    pending_.clear();
-    char* in = input.data();
-    std::size_t in_left = input.size();
-    std::string text;
-    while (in_left > 0) {
-        char chunk[256];
-        char* out = chunk;
-        std::size_t out_left = sizeof chunk;
-        const bool done = iconv(decoder_, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1);
-        text.append(chunk, out);
-        if (done || errno == E2BIG) continue;
-        if (errno == EINVAL) {  // the input ends inside a character
-            pending_.assign(in, in_left);
+std::size_t GbkToUtf8::Convert(const char* bytes, std::size_t size, char* utf8) {
+    char input[kMaxPending + kMaxInput];
+    std::memcpy(input, pending_, pending_size_);
+    std::memcpy(input + pending_size_, bytes, size);
+    char* in = input;
+    std::size_t in_left = pending_size_ + size;
+    pending_size_ = 0;
+
+    char decoded[kMaxOutput];
+    char* out = decoded;
+    std::size_t out_left = sizeof decoded;
+    while (iconv(decoder_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+        if (errno == EINVAL && in_left <= kMaxPending) {  // the input ends inside a character
+            std::memcpy(pending_, in, in_left);
+            pending_size_ = in_left;
             break;
         }
-        text += kReplacement;  // EILSEQ: a byte that starts no character
+        // A byte that starts no character.
+        std::memcpy(out, kReplacement, kUtf8Size);
+        out += kUtf8Size;
+        out_left -= kUtf8Size;
         ++in;
         --in_left;
     }
-    if (widen_blocks_) WidenBlocks(text);
-    return text;
+    const std::size_t decoded_size = static_cast<std::size_t>(out - decoded);
+    if (widen_blocks_) return CopyWidened(decoded, decoded_size, utf8);
+    std::memcpy(utf8, decoded, decoded_size);
+    return decoded_size;
 }
 
-std::string ColourSequences(const char* command_line) {
+bool ColourSequences(const char* command_line, char (&sequences)[kColourSequencesSize]) {
     const int colour = ColourOf(command_line);
-    if (colour <= 0) return "";  // colour 0 is black on black
+    if (colour <= 0) return false;  // colour 0 is black on black
     const Rgb& rgb = kConsolePalette[colour];
-    char sequences[128];
     std::snprintf(sequences, sizeof sequences,
                   "\033]10;rgb:%02x/%02x/%02x\033\\"  // default foreground
                   "\033]11;rgb:00/00/00\033\\"        // default background
                   "\033[38;2;%d;%d;%d;48;2;0;0;0m",  // the text from now on
                   rgb.red, rgb.green, rgb.blue, rgb.red, rgb.green, rgb.blue);
-    return sequences;
+    return true;
 }
