@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "expected.h"
 #include "terminal-posix.h"
 
 namespace {
@@ -69,14 +70,11 @@ std::string Sequences(const char* command_line) {
 }
 
 TEST(ColourSequencesTest, ColorCommandSetsTextColourOnBlack) {
-    const std::string light_yellow =
-        "\x1B]10;rgb:ff/ff/00\x1B\\\x1B]11;rgb:00/00/00\x1B\\\x1B[38;2;255;255;0;48;2;0;0;0m";
+    const std::string light_yellow = expected::Colour("ff/ff/00", "255;255;0");
     EXPECT_EQ(Sequences("color e"), light_yellow);
     EXPECT_EQ(Sequences("COLOR E"), light_yellow);
-    EXPECT_EQ(Sequences("color 1"),
-              "\x1B]10;rgb:00/00/80\x1B\\\x1B]11;rgb:00/00/00\x1B\\\x1B[38;2;0;0;128;48;2;0;0;0m");
-    EXPECT_EQ(Sequences("color 7"),
-              "\x1B]10;rgb:c0/c0/c0\x1B\\\x1B]11;rgb:00/00/00\x1B\\\x1B[38;2;192;192;192;48;2;0;0;0m");
+    EXPECT_EQ(Sequences("color 1"), expected::Colour("00/00/80", "0;0;128"));
+    EXPECT_EQ(Sequences("color 7"), expected::Colour("c0/c0/c0", "192;192;192"));
 }
 
 TEST(ColourSequencesTest, OtherCommandLinesDoNothing) {

@@ -12,6 +12,7 @@
 
 namespace {
 
+using expected::Colour;
 using expected::WithCrLf;
 
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8", "TERM=xterm"};
@@ -20,11 +21,6 @@ const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8", "TERM=xterm"};
 // is two of them.
 std::string Utf8Menu() { return WithCrLf(expected::Menu("***欢迎绘制国家象棋棋盘***", "请输入数字代表你想要的颜色")); }
 std::string Utf8Board() { return WithCrLf(expected::Board("██")); }
-
-// Foreground `rgb` on black: the window's default colours, then the text's.
-std::string Colour(const std::string& osc_rgb, const std::string& sgr_rgb) {
-    return "\x1B]10;rgb:" + osc_rgb + "\x1B\\" + "\x1B]11;rgb:00/00/00\x1B\\" + "\x1B[38;2;" + sgr_rgb + ";48;2;0;0;0m";
-}
 
 struct Choice {
     const char* name;
