@@ -68,9 +68,11 @@ std::size_t GbkToUtf8::Convert(const char* bytes, std::size_t size, char* utf8) 
     std::size_t in_left = pending_size_ + size;
     pending_size_ = 0;
 
+    // Decoded straight into `utf8`, unless the blocks are to be widened.
     char decoded[kMaxOutput];
-    char* out = decoded;
-    std::size_t out_left = sizeof decoded;
+    char* const start = widen_blocks_ ? decoded : utf8;
+    char* out = start;
+    std::size_t out_left = kMaxOutput;
     while (iconv(decoder_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
         if (errno == EINVAL && in_left <= kMaxPending) {  // the input ends inside a character
             std::memcpy(pending_, in, in_left);
@@ -84,10 +86,8 @@ std::size_t GbkToUtf8::Convert(const char* bytes, std::size_t size, char* utf8) 
         ++in;
         --in_left;
     }
-    const std::size_t decoded_size = static_cast<std::size_t>(out - decoded);
-    if (widen_blocks_) return CopyWidened(decoded, decoded_size, utf8);
-    std::memcpy(utf8, decoded, decoded_size);
-    return decoded_size;
+    const std::size_t decoded_size = static_cast<std::size_t>(out - start);
+    return widen_blocks_ ? CopyWidened(decoded, decoded_size, utf8) : decoded_size;
 }
 
 bool ColourSequences(const char* command_line, char (&sequences)[kColourSequencesSize]) {
