@@ -1,8 +1,6 @@
 #include "board.h"
 
-#include <cstdio>
-
-#include "platform.h"
+#include "console.h"
 
 namespace {
 
@@ -12,19 +10,15 @@ namespace {
 void DrawBoard() {
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
-            if ((row + column) % 2 == 0) {
-                std::printf("%c%c", 168, 128);
-            } else {
-                std::printf("  ");
-            }
+            console::Write((row + column) % 2 == 0 ? "\xA8\x80" : "  ");
         }
-        std::putchar('\n');
+        console::Write("\n");
     }
 }
 
 // The board is drawn in whatever colours the console has if the command fails.
 void ColourAndDraw(const char* colour_command) {
-    platform::RunCommand(colour_command);
+    console::RunCommand(colour_command);
     DrawBoard();
 }
 

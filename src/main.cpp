@@ -1,12 +1,11 @@
 // The menu loop: greets the user, reads one choice and runs its action once.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "board.h"
-#include "platform.h"
+#include "console.h"
 
-void Goodbye() { std::puts("Goodbye!"); }
+void Goodbye() { console::Write("Goodbye!\n"); }
 
 namespace {
 
@@ -28,29 +27,25 @@ Action ActionFor(int choice) {
 
 void WriteMenu() {
     // "***欢迎绘制国家象棋棋盘***" in GBK.
-    std::puts("***\xBB\xB6\xD3\xAD\xBB\xE6\xD6\xC6\xB9\xFA\xBC\xD2\xCF\xF3\xC6\xE5\xC6\xE5\xC5\xCC***");
+    console::Write("***\xBB\xB6\xD3\xAD\xBB\xE6\xD6\xC6\xB9\xFA\xBC\xD2\xCF\xF3\xC6\xE5\xC6\xE5\xC5\xCC***\n");
     // "请输入数字代表你想要的颜色" in GBK.
-    std::puts("\xC7\xEB\xCA\xE4\xC8\xEB\xCA\xFD\xD7\xD6\xB4\xFA\xB1\xED\xC4\xE3\xCF\xEB\xD2\xAA\xB5\xC4\xD1\xD5\xC9\xAB");
-    std::printf(" 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:");
+    console::Write("\xC7\xEB\xCA\xE4\xC8\xEB\xCA\xFD\xD7\xD6\xB4\xFA\xB1\xED\xC4\xE3\xCF\xEB\xD2\xAA\xB5\xC4\xD1\xD5\xC9\xAB\n");
+    console::Write(" 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:");
 }
 
 // Input that ends before a choice on the menu ends the program; otherwise a
 // closed input would repeat the menu forever.
 int EndOfInput() {
-    const int read_error = std::ferror(stdin) ? errno : 0;
-    std::putchar('\n');  // so that the shell's prompt starts on a fresh line
-    if (read_error != 0) {
-        std::fprintf(stderr, "chessboard: read error: %s\n", std::strerror(read_error));
-    }
+    console::Write("\n");  // so that the shell's prompt starts on a fresh line
+    const int read_error = console::ReadError();
+    if (read_error != 0) std::fprintf(stderr, "chessboard: read error: %s\n", std::strerror(read_error));
     return 1;
 }
 
 // A write that failed must not pass for success.
-int CheckedExit(int status) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-    // Where the write failed before this flush (a full buffer, or a C
-    // library that flushes after every call), errno still tells why.
-    const int write_error = errno != 0 ? errno : EIO;
+int Exit(int status) {
+    const int write_error = console::Close();
+    if (write_error == 0) return status;
     std::fprintf(stderr, "chessboard: write error: %s\n", std::strerror(write_error));
     return 1;
 }
@@ -58,20 +53,20 @@ int CheckedExit(int status) {
 }  // namespace
 
 int main() {
-    platform::OpenConsole();
+    console::Open();
     bool done = false;
     while (!done) {
         WriteMenu();
-        const int choice = std::getchar();
+        const int choice = console::ReadChar();
         // The second character of a pass, normally the line end, is discarded.
-        const int discarded = choice == EOF ? EOF : std::getchar();
+        const int discarded = choice == console::kEndOfInput ? choice : console::ReadChar();
         const Action action = ActionFor(choice);
         if (action != nullptr) {
             action();  // even where the input ended right after the choice
             done = true;
-        } else if (discarded == EOF) {
-            return CheckedExit(EndOfInput());
+        } else if (discarded == console::kEndOfInput) {
+            return Exit(EndOfInput());
         }
     }
-    return CheckedExit(0);
+    return Exit(0);
 }

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
-const char kBlock[] = "\xE2\x96\x88";        // U+2588 FULL BLOCK
+const char kBlock[] = "\xE2\x96\x88";        // U+2588 FULL BLOCK in UTF-8
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
 const std::size_t kUtf8Size = 3;             // of each of them
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 struct Rgb {
     int red, green, blue;
@@ -25,19 +27,22 @@ const Rgb kConsolePalette[16] = {
     {0xFF, 0x00, 0x00}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF},
 };
 
-// Copies `size` bytes of UTF-8 to `out`, each full block twice, and
-// returns the length written.
-std::size_t CopyWidened(const char* text, std::size_t size, char* out) {
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < size; ++at) {
-        const bool block = size - at >= kUtf8Size && std::memcmp(text + at, kBlock, kUtf8Size) == 0;
-        if (block) {
-            std::memcpy(out + length, kBlock, kUtf8Size);
-            length += kUtf8Size;
-        }
-        out[length++] = text[at];
+// A C or POSIX locale says nothing of the terminal, which is all but
+// certainly UTF-8. C libraries name its charset in several ways.
+bool IsAscii(const char* codeset) {
+    static const char* const kNames[] = {"ANSI_X3.4-1968", "ASCII", "US-ASCII", "646"};
+    for (const char* name : kNames) {
+        if (strcasecmp(codeset, name) == 0) return true;
     }
-    return length;
+    return false;
+}
+
+bool IsUtf8(const char* codeset) { return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0; }
+
+// The length of the UTF-8 character that starts with `lead`.
+std::size_t Utf8Length(char lead) {
+    const unsigned char byte = static_cast<unsigned char>(lead);
+    return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
 }
 
 // The colour of a `color X` command line, or -1. Like cmd, the command
@@ -49,18 +54,61 @@ int ColourOf(const char* command_line) {
     return std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
 }
 
-}  // namespace
-
-bool GbkToUtf8::Open(bool widen_blocks) {
-    decoder_ = iconv_open("UTF-8", "GBK");
-    widen_blocks_ = widen_blocks;
-    pending_size_ = 0;
-    return decoder_ != reinterpret_cast<iconv_t>(-1);
+// The 16-colour SGR code of a console colour: the console numbers its bits
+// blue, green, red, bright; the terminal red, green, blue, with bright ones
+// from 90.
+int AnsiColour(int colour) {
+    const int rgb = (colour & 4 ? 1 : 0) | (colour & 2) | (colour & 1 ? 4 : 0);
+    return (colour & 8 ? 90 : 30) + rgb;
 }
 
-void GbkToUtf8::Close() { iconv_close(decoder_); }
+}  // namespace
 
-std::size_t GbkToUtf8::Convert(const char* bytes, std::size_t size, char* utf8) {
+bool GbkToTerminal::Open(const char* codeset) {
+    const char* charset = IsAscii(codeset) ? "UTF-8" : codeset;
+    utf8_terminal_ = IsUtf8(charset);
+    pending_size_ = 0;
+    from_gbk_ = iconv_open("UTF-8", "GBK");
+    to_terminal_ = utf8_terminal_ ? kNoConverter : iconv_open(charset, "UTF-8");
+    if (from_gbk_ == kNoConverter || (!utf8_terminal_ && to_terminal_ == kNoConverter)) {
+        Close();
+        return false;
+    }
+    // How wide the terminal shows the full block, if it has it at all.
+    char block[kMaxEncoded];
+    const std::size_t block_size = Encode(kBlock, kUtf8Size, block);
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const bool known = block_size > 0 && std::mbrtowc(&wide, block, block_size, &state) == block_size;
+    widen_blocks_ = !known || wcwidth(wide) != 2;
+    return true;
+}
+
+void GbkToTerminal::Close() {
+    if (from_gbk_ != kNoConverter) iconv_close(from_gbk_);
+    if (to_terminal_ != kNoConverter) iconv_close(to_terminal_);
+    from_gbk_ = to_terminal_ = kNoConverter;
+}
+
+// One character of UTF-8 in the terminal's charset; 0 where it lacks it.
+std::size_t GbkToTerminal::Encode(const char* utf8, std::size_t size, char* out) {
+    if (utf8_terminal_) {
+        std::memcpy(out, utf8, size);
+        return size;
+    }
+    char* in = const_cast<char*>(utf8);
+    char* encoded = out;
+    std::size_t in_left = size, out_left = kMaxEncoded;
+    // Some C libraries write a stand-in of their own for a character the
+    // charset lacks and count it as irreversible: that is lacking it too.
+    if (iconv(to_terminal_, &in, &in_left, &encoded, &out_left) != 0) {
+        iconv(to_terminal_, nullptr, nullptr, nullptr, nullptr);
+        return 0;
+    }
+    return static_cast<std::size_t>(encoded - out);
+}
+
+std::size_t GbkToTerminal::Convert(const char* bytes, std::size_t size, char* out) {
     char input[kMaxPending + kMaxInput];
     std::memcpy(input, pending_, pending_size_);
     std::memcpy(input + pending_size_, bytes, size);
@@ -68,36 +116,52 @@ std::size_t GbkToUtf8::Convert(const char* bytes, std::size_t size, char* utf8) 
     std::size_t in_left = pending_size_ + size;
     pending_size_ = 0;
 
-    // Decoded straight into `utf8`, unless the blocks are to be widened.
-    char decoded[kMaxOutput];
-    char* const start = widen_blocks_ ? decoded : utf8;
-    char* out = start;
-    std::size_t out_left = kMaxOutput;
-    while (iconv(decoder_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+    // First to UTF-8, where a byte that starts no character is U+FFFD.
+    char utf8[kUtf8Size * (kMaxPending + kMaxInput)];
+    char* decoded = utf8;
+    std::size_t decoded_left = sizeof utf8;
+    while (iconv(from_gbk_, &in, &in_left, &decoded, &decoded_left) == static_cast<std::size_t>(-1)) {
         if (errno == EINVAL && in_left <= kMaxPending) {  // the input ends inside a character
             std::memcpy(pending_, in, in_left);
             pending_size_ = in_left;
             break;
         }
-        // A byte that starts no character.
-        std::memcpy(out, kReplacement, kUtf8Size);
-        out += kUtf8Size;
-        out_left -= kUtf8Size;
+        std::memcpy(decoded, kReplacement, kUtf8Size);
+        decoded += kUtf8Size;
+        decoded_left -= kUtf8Size;
         ++in;
         --in_left;
     }
-    const std::size_t decoded_size = static_cast<std::size_t>(out - start);
-    return widen_blocks_ ? CopyWidened(decoded, decoded_size, utf8) : decoded_size;
+
+    // Then a character at a time to the terminal's charset.
+    std::size_t length = 0;
+    for (const char* at = utf8; at < decoded;) {
+        const std::size_t char_size = Utf8Length(*at);
+        const bool block = char_size == kUtf8Size && std::memcmp(at, kBlock, kUtf8Size) == 0;
+        for (int copy = block && widen_blocks_ ? 2 : 1; copy > 0; --copy) {
+            const std::size_t encoded = Encode(at, char_size, out + length);
+            if (encoded == 0) out[length++] = '?';
+            length += encoded;
+        }
+        at += char_size;
+    }
+    return length;
 }
 
-bool ColourSequences(const char* command_line, char (&sequences)[kColourSequencesSize]) {
+bool ColourSequences(const char* command_line, bool truecolor, char (&sequences)[kColourSequencesSize]) {
     const int colour = ColourOf(command_line);
     if (colour <= 0) return false;  // colour 0 is black on black
     const Rgb& rgb = kConsolePalette[colour];
-    std::snprintf(sequences, sizeof sequences,
-                  "\033]10;rgb:%02x/%02x/%02x\033\\"  // default foreground
-                  "\033]11;rgb:00/00/00\033\\"        // default background
-                  "\033[38;2;%d;%d;%d;48;2;0;0;0m",  // the text from now on
-                  rgb.red, rgb.green, rgb.blue, rgb.red, rgb.green, rgb.blue);
+    const int window = std::snprintf(sequences, sizeof sequences,
+                                     "\033]10;rgb:%02x/%02x/%02x\033\\"  // default foreground
+                                     "\033]11;rgb:00/00/00\033\\",       // default background
+                                     rgb.red, rgb.green, rgb.blue);
+    char* const text = sequences + window;  // the text from now on
+    const std::size_t room = sizeof sequences - static_cast<std::size_t>(window);
+    if (truecolor) {
+        std::snprintf(text, room, "\033[38;2;%d;%d;%d;48;2;0;0;0m", rgb.red, rgb.green, rgb.blue);
+    } else {
+        std::snprintf(text, room, "\033[%d;40m", AnsiColour(colour));
+    }
     return true;
 }

@@ -1,5 +1,5 @@
-// What a POSIX terminal needs in place of the Windows console: GBK text
-// turned into UTF-8, and `color` turned into escape sequences. Plain C
+// What a POSIX terminal needs in place of the Windows console: GBK text in
+// the terminal's own charset, and `color` as escape sequences. Plain C
 // buffers only: nothing here may need the C++ runtime library, whose loading
 // would cost more than a whole run of the program.
 #ifndef CHESSBOARD_TERMINAL_POSIX_H
@@ -9,31 +9,38 @@
 
 #include <cstddef>
 
-// Decodes a stream of GBK bytes that may arrive a piece at a time. It has
-// no constructor, so that it can live in static storage for as long as
-// standard output does.
-class GbkToUtf8 {
+// Turns a stream of GBK bytes, which may arrive a piece at a time, into the
+// charset of the current locale (LC_CTYPE). It has no constructor, so that
+// it can live in static storage.
+class GbkToTerminal {
 public:
-    static constexpr std::size_t kMaxInput = 256;
-    static constexpr std::size_t kMaxPending = 4;
-    // Any byte, pending or new, becomes at most three bytes of UTF-8, and so
-    // does each byte of a full block that is widened.
-    static constexpr std::size_t kMaxOutput = 3 * (kMaxInput + kMaxPending);
+    static constexpr std::size_t kMaxInput = 1024;
+    static constexpr std::size_t kMaxPending = 1;
+    // A character is encoded in at most kMaxEncoded bytes, and a full block
+    // may be written twice: each input byte makes at most this many.
+    static constexpr std::size_t kMaxEncoded = 16;
+    static constexpr std::size_t kMaxOutput = kMaxEncoded * (kMaxInput + kMaxPending);
 
-    // With `widen_blocks`, every full block becomes two, for a terminal that
-    // shows it one column wide where the console shows it two. False when
-    // the C library cannot decode GBK.
-    bool Open(bool widen_blocks);
+    // Prepares to write to a terminal whose charset is `codeset`
+    // (nl_langinfo(CODESET)); a C locale's ASCII is taken for UTF-8. False
+    // when the C library cannot convert GBK to it.
+    bool Open(const char* codeset);
     void Close();
 
-    // Decodes `size` more bytes, at most kMaxInput, into `utf8`, which has
-    // room for kMaxOutput, and returns the length of the UTF-8. A character
-    // split between two calls is decoded whole in the second; a byte that
-    // is no GBK becomes U+FFFD.
-    std::size_t Convert(const char* bytes, std::size_t size, char* utf8);
+    // Converts `size` more bytes, at most kMaxInput, into `out`, which has
+    // room for kMaxOutput, and returns the length written. A character split
+    // between two calls is converted whole in the second; a byte that is no
+    // GBK, and a character that the charset lacks, become "?". Each full
+    // block is two columns wide, as on the console: where the terminal
+    // shows it narrower, or lacks it, it is written twice.
+    std::size_t Convert(const char* bytes, std::size_t size, char* out);
 
 private:
-    iconv_t decoder_;
+    std::size_t Encode(const char* utf8, std::size_t size, char* out);
+
+    iconv_t from_gbk_;     // GBK to UTF-8
+    iconv_t to_terminal_;  // UTF-8 to the terminal's charset, unless that is UTF-8
+    bool utf8_terminal_;
     bool widen_blocks_;
     char pending_[kMaxPending];  // the start of a character cut off by the last call
     std::size_t pending_size_;
@@ -44,9 +51,10 @@ constexpr std::size_t kColourSequencesSize = 96;
 
 // Writes into `sequences` what carries out a `color X` command line on a
 // terminal: text colour X of the console palette on black, for the whole
-// window (OSC 10 and 11) and for all text written from now on (SGR). False,
-// with nothing written, for any other command line and for a colour the
-// same as the background, which `color` refuses.
-bool ColourSequences(const char* command_line, char (&sequences)[kColourSequencesSize]);
+// window (OSC 10 and 11) and for all text written from now on (SGR: 24-bit
+// with `truecolor`, otherwise the 16-colour code that every colour terminal
+// knows). False, with nothing written, for any other command line and for
+// a colour the same as the background, which `color` refuses.
+bool ColourSequences(const char* command_line, bool truecolor, char (&sequences)[kColourSequencesSize]);
 
 #endif

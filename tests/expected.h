@@ -38,10 +38,10 @@ inline std::string Farewell() { return "Goodbye!\n"; }
 inline std::string EndOfInput() { return "\n"; }
 
 // What `color` writes to a terminal: foreground `osc_rgb` (as "rr/gg/bb")
-// on black for the window, then the same colour (as "r;g;b") on black for
-// the text that follows.
-inline std::string Colour(const std::string& osc_rgb, const std::string& sgr_rgb) {
-    return "\x1B]10;rgb:" + osc_rgb + "\x1B\\" + "\x1B]11;rgb:00/00/00\x1B\\" + "\x1B[38;2;" + sgr_rgb + ";48;2;0;0;0m";
+// on black for the window, then the SGR `parameters` for the text that
+// follows.
+inline std::string Colour(const std::string& osc_rgb, const std::string& parameters) {
+    return "\x1B]10;rgb:" + osc_rgb + "\x1B\\" + "\x1B]11;rgb:00/00/00\x1B\\" + "\x1B[" + parameters + "m";
 }
 
 // `text` with every line end turned into CR LF, as a Windows text-mode

@@ -29,7 +29,7 @@ bool ReadScreen(int terminal, std::string& screen, const std::string& awaited) {
 }
 
 [[noreturn]] void StartProgram(const std::vector<std::string>& environment) {
-    for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LOCPATH", "TERM"}) unsetenv(name);
+    for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LOCPATH", "TERM", "COLORTERM"}) unsetenv(name);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
     execl(CHESSBOARD_PROGRAM, CHESSBOARD_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
@@ -37,22 +37,38 @@ bool ReadScreen(int terminal, std::string& screen, const std::string& awaited) {
 
 }  // namespace
 
-TerminalSession RunInTerminal(const std::vector<std::string>& environment, const std::string& keys) {
+TerminalSession RunInTerminal(const std::vector<std::string>& environment, const std::string& keys, Output output) {
+    int pipe_ends[2] = {-1, -1};
+    if (output == Output::kPipe && pipe(pipe_ends) != 0) throw std::runtime_error("cannot open a pipe");
     int terminal = -1;
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid < 0) throw std::runtime_error("cannot open a pseudo-terminal");
-    if (pid == 0) StartProgram(environment);
+    if (pid == 0) {
+        if (output == Output::kPipe) {
+            dup2(pipe_ends[1], STDOUT_FILENO);
+            close(pipe_ends[0]);
+            close(pipe_ends[1]);
+        }
+        StartProgram(environment);
+    }
 
     TerminalSession session;
+    const int shown = output == Output::kPipe ? pipe_ends[0] : terminal;
+    std::string& shown_text = output == Output::kPipe ? session.piped : session.screen;
+    if (output == Output::kPipe) close(pipe_ends[1]);
     bool ended = false;
-    if (ReadScreen(terminal, session.screen, "Input 1-6:")) {
+    if (ReadScreen(shown, shown_text, "Input 1-6:")) {
         const bool typed = write(terminal, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
-        ended = typed && ReadScreen(terminal, session.screen, "");
+        ended = typed && ReadScreen(shown, shown_text, "");
     }
     if (!ended) kill(pid, SIGKILL);
-    close(terminal);
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
+    if (output == Output::kPipe) {
+        ReadScreen(terminal, session.screen, "");  // the echo
+        close(pipe_ends[0]);
+    }
+    close(terminal);
     session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     return session;
 }

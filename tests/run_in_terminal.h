@@ -7,12 +7,17 @@
 
 struct TerminalSession {
     std::string screen;  // every byte the terminal received, echo included
+    std::string piped;   // standard output, where it is a pipe
     int status = -1;     // exit status; -1 when the program did not exit
 };
 
+enum class Output { kTerminal, kPipe };
+
 // Starts the program in a new terminal with `environment` (NAME=VALUE) in
-// place of this process's locale and TERM, waits until the prompt is on the
-// screen, types `keys` and reads the terminal until the program ends.
-TerminalSession RunInTerminal(const std::vector<std::string>& environment, const std::string& keys);
+// place of this process's locale and TERM, its standard output on the
+// terminal or on a pipe. Waits until the prompt has come out, types `keys`
+// and reads until the program ends.
+TerminalSession RunInTerminal(const std::vector<std::string>& environment, const std::string& keys,
+                              Output output = Output::kTerminal);
 
 #endif

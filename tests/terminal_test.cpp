@@ -1,5 +1,5 @@
-// The program at a terminal: the menu is shown before it waits, GBK text is
-// decoded where the terminal does not speak GBK, and `color` becomes escape
+// The program at a terminal: the menu is shown before it waits, GBK text
+// reaches the terminal in its own charset, and `color` becomes escape
 // sequences written between the menu and the board.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@ using expected::Colour;
 using expected::WithCrLf;
 
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+const std::string kLocales = CHESSBOARD_TEST_LOCPATH;  // made at build time, or empty
 
 // The terminal shows the full block one column wide, so each filled square
 // is two of them.
@@ -41,30 +42,50 @@ TEST_P(TerminalChoiceTest, ColoursThenDraws) {
     EXPECT_EQ(session.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TerminalChoiceTest,
-    testing::Values(Choice{"Yellow", "1", Colour("ff/ff/00", "255;255;0"), Utf8Board()},
-                    Choice{"White", "2", "", Utf8Board()},
-                    Choice{"Blue", "3", Colour("00/00/ff", "0;0;255"), Utf8Board()},
-                    Choice{"Red", "4", Colour("ff/00/00", "255;0;0"), Utf8Board()},
-                    Choice{"Purple", "5", Colour("ff/00/ff", "255;0;255"), Utf8Board()},
-                    Choice{"Goodbye", "6", "", WithCrLf(expected::Farewell())}),
-    [](const testing::TestParamInfo<Choice>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TerminalChoiceTest,
+                         testing::Values(Choice{"Yellow", "1", Colour("ff/ff/00", "93;40"), Utf8Board()},
+                                         Choice{"White", "2", "", Utf8Board()},
+                                         Choice{"Blue", "3", Colour("00/00/ff", "94;40"), Utf8Board()},
+                                         Choice{"Red", "4", Colour("ff/00/00", "91;40"), Utf8Board()},
+                                         Choice{"Purple", "5", Colour("ff/00/ff", "95;40"), Utf8Board()},
+                                         Choice{"Goodbye", "6", "", WithCrLf(expected::Farewell())}),
+                         [](const testing::TestParamInfo<Choice>& param) { return std::string(param.param.name); });
 
-// A C locale says nothing of the terminal's encoding or widths: it is taken
-// for UTF-8, with the full block one column wide.
-TEST(TerminalTest, CLocaleIsTakenForUtf8) {
-    const TerminalSession session = RunInTerminal({"LC_ALL=C", "TERM=xterm"}, "1\r");
-    EXPECT_EQ(session.screen, Utf8Menu() + "1\r\n" + Colour("ff/ff/00", "255;255;0") + Utf8Board());
+TEST(TerminalTest, TrueColourTerminalGetsTheExactColour) {
+    for (const char* colorterm : {"COLORTERM=truecolor", "COLORTERM=24bit"}) {
+        SCOPED_TRACE(colorterm);
+        const TerminalSession session = RunInTerminal({"LC_ALL=C.UTF-8", "TERM=xterm", colorterm}, "1\r");
+        EXPECT_EQ(session.screen,
+                  Utf8Menu() + "1\r\n" + Colour("ff/ff/00", "38;2;255;255;0;48;2;0;0;0") + Utf8Board());
+    }
 }
 
-TEST(TerminalTest, GbkTerminalGetsTheBytesUnchanged) {
-    if (std::string(CHESSBOARD_GBK_LOCPATH).empty()) GTEST_SKIP() << "no GBK locale could be made here";
-    const TerminalSession session =
-        RunInTerminal({"LC_ALL=zh_CN.GBK", "LOCPATH=" CHESSBOARD_GBK_LOCPATH, "TERM=xterm"}, "3\r");
-    EXPECT_EQ(session.screen, WithCrLf(expected::Menu()) + "3\r\n" + Colour("00/00/ff", "0;0;255") +
-                                  WithCrLf(expected::Board()));
-    EXPECT_EQ(session.status, 0);
+// Each terminal gets the text in its own charset: "?" for a character that
+// it lacks, two of them for a filled square. A C locale says nothing of the
+// terminal and is taken for UTF-8.
+TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
+    struct Case {
+        const char* locale;
+        bool needs_made_locale;
+        std::string menu, board;
+    };
+    const std::string latin1_welcome = "***" + std::string(10, '?') + "***";
+    const Case cases[] = {
+        {"C", false, Utf8Menu(), Utf8Board()},
+        {"zh_CN.GBK", true, WithCrLf(expected::Menu()), WithCrLf(expected::Board())},
+        {"zh_CN.GB2312", true, WithCrLf(expected::Menu()), WithCrLf(expected::Board("??"))},
+        {"en_US.ISO-8859-1", true, WithCrLf(expected::Menu(latin1_welcome, std::string(13, '?'))),
+         WithCrLf(expected::Board("??"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        if (c.needs_made_locale && kLocales.empty()) continue;
+        const TerminalSession session =
+            RunInTerminal({std::string("LC_ALL=") + c.locale, "LOCPATH=" + kLocales, "TERM=xterm"}, "2\r");
+        EXPECT_EQ(session.screen, c.menu + "2\r\n" + c.board);
+        EXPECT_EQ(session.status, 0);
+    }
+    if (kLocales.empty()) GTEST_SKIP() << "no locales could be made here: only the C locale was tried";
 }
 
 TEST(TerminalTest, DumbTerminalGetsNoColour) {
@@ -78,6 +99,16 @@ TEST(TerminalTest, EndOfInputAtThePrompt) {
     const TerminalSession session = RunInTerminal(kUtf8, "\x04");
     EXPECT_EQ(session.screen, Utf8Menu() + "\r\n");
     EXPECT_EQ(session.status, 1);
+}
+
+// Typing at a terminal while the output goes to a pipe (`chessboard | tee
+// log`): the menu is in the pipe before the program waits, since the keys
+// are only typed once it has arrived. The pipe gets the bytes unchanged.
+TEST(TerminalTest, MenuReachesAPipeBeforeTheWait) {
+    const TerminalSession session = RunInTerminal(kUtf8, "7\r6\r", Output::kPipe);
+    EXPECT_EQ(session.piped, expected::Menu() + expected::Menu() + expected::Farewell());
+    EXPECT_EQ(session.screen, "7\r\n6\r\n");
+    EXPECT_EQ(session.status, 0);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// The console as the program needs it: a screen that shows its GBK text, a
+// keyboard to read the choice from, and a command interpreter that knows
+// `color`. Each platform has its own file behind this header.
+//
+// Output waits in a buffer and is shown when the program is about to wait
+// for input at a terminal, runs a command or ends, or when the buffer is
+// full. Files and pipes get the bytes unchanged.
+#ifndef CHESSBOARD_CONSOLE_H
+#define CHESSBOARD_CONSOLE_H
+
+namespace console {
+
+constexpr int kEndOfInput = -1;
+
+// Looks at what standard input and output are. Called once, first.
+void Open();
+
+// Hands GBK text to the console.
+void Write(const char* text);
+
+// The next byte of standard input (0 to 255), or kEndOfInput when the
+// input has ended or cannot be read.
+int ReadChar();
+
+// Why the input could not be read (an errno value), or 0 where it ended.
+int ReadError();
+
+// Hands a command line to the command interpreter, after what is pending
+// has been shown, and returns 0 for success.
+int RunCommand(const char* command_line);
+
+// Shows what is pending. Returns 0, or why some output could not be
+// written (an errno value); what follows a failed write is dropped.
+int Close();
+
+}  // namespace console
+
+#endif

@@ -1,0 +1,72 @@
+#include "run_in_console.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+const auto kPatience = std::chrono::seconds(30);
+
+// A tmux server of this test's own, so that nothing else is disturbed.
+std::string Tmux() { return "tmux -u -f /dev/null -L chessboard-test-" + std::to_string(getpid()) + " "; }
+
+std::string Output(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t size; (size = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, size);
+    pclose(pipe);
+    return output;
+}
+
+void Run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+std::string Capture(const std::string& flags) { return Output(Tmux() + "capture-pane -p -S - " + flags); }
+
+// Waits until `text` is on the screen; false when it does not come in time.
+bool AwaitText(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (Capture("").find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string& screen) {
+    std::vector<std::string> lines;
+    std::istringstream stream(screen);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+}  // namespace
+
+ConsoleScreen RunInConsole(const std::string& locale, const std::string& key) {
+    // The terminal emulator itself works in UTF-8; the program's console
+    // gets the locale under test.
+    const std::string program = "env LC_ALL=" + locale + " LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" CHESSBOARD_LAUNCHER
+                                "\" \"" CHESSBOARD_PROGRAM "\"; echo \"[exit $?]\"; sleep 600";
+    Run("LC_ALL=C.UTF-8 " + Tmux() + "new-session -d -x 80 -y 40 '" + program + "'");
+    ConsoleScreen screen;
+    const bool ended = AwaitText("Input 1-6:") && std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0 &&
+                       AwaitText("[exit ");
+    if (ended) {
+        screen.lines = Lines(Capture(""));
+        screen.with_attributes = Capture("-e");
+    }
+    std::system((Tmux() + "kill-server").c_str());
+    if (!ended) throw std::runtime_error("the program did not show its prompt or did not end in time");
+    return screen;
+}

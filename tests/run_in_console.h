@@ -1,0 +1,19 @@
+// Runs the Windows program in a console of Wine's, which renders into a
+// real terminal emulator (tmux), and reads the screen as a user sees it.
+#ifndef CHESSBOARD_TESTS_RUN_IN_CONSOLE_H
+#define CHESSBOARD_TESTS_RUN_IN_CONSOLE_H
+
+#include <string>
+#include <vector>
+
+struct ConsoleScreen {
+    std::vector<std::string> lines;  // history included, trailing spaces and blank lines left out
+    std::string with_attributes;     // the same, with the escape sequences of the colours
+};
+
+// Starts the program with LC_ALL=`locale`, which sets Wine's code pages,
+// waits for the prompt, types `key` and Enter, and reads the screen once
+// the program has ended; its last line is "[exit STATUS]".
+ConsoleScreen RunInConsole(const std::string& locale, const std::string& key);
+
+#endif
