@@ -1,5 +1,5 @@
-/* The reference for start-up cost: a C program that writes the bytes of one
- * whole run of chessboard (bytes.h, made by startup.sh) in one call. */
+/* The floor for one run: a C program that writes the bytes of one
+ * whole run of chessboard (bytes.h, made by run.sh) in one call. */
 #include <unistd.h>
 
 #include "bytes.h"
