@@ -5,30 +5,23 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 
+#include "buffers.h"
 #include "console.h"
 #include "terminal-posix.h"
 
 namespace {
 
-// Large, so that files and pipes get few big writes.
-constexpr std::size_t kBufferSize = 64 * 1024;
-
-char pending[kBufferSize];  // output not yet shown
-std::size_t pending_size = 0;
-char input[kBufferSize];    // input not yet taken
-std::size_t input_at = 0, input_size = 0;
-bool input_ended = false;
-
+OutputBuffer output;
+InputBuffer input;
 bool terminal_output = false;
 bool interactive = false;  // either end is a terminal: show the output before each wait
-bool decoding = false;     // the terminal does not speak GBK
-GbkToTerminal decoder;
+bool converting = false;   // the terminal does not speak GBK
+GbkToTerminal converter;
 int read_error = 0, write_error = 0;
 
 bool ShowsGbk(const char* codeset) {
@@ -42,6 +35,7 @@ bool HasTrueColour() {
     return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
 }
 
+// After a failed write, the rest of the output is dropped.
 void WriteAll(const char* bytes, std::size_t size) {
     while (size > 0 && write_error == 0) {
         errno = 0;
@@ -55,17 +49,24 @@ void WriteAll(const char* bytes, std::size_t size) {
     }
 }
 
-void ShowPending() {
-    if (!decoding) {
-        WriteAll(pending, pending_size);
-    } else {
-        static char converted[GbkToTerminal::kMaxOutput];
-        for (std::size_t done = 0; done < pending_size; done += GbkToTerminal::kMaxInput) {
-            const std::size_t piece = std::min(pending_size - done, GbkToTerminal::kMaxInput);
-            WriteAll(converted, decoder.Convert(pending + done, piece, converted));
-        }
+void Show(const char* bytes, std::size_t size) {
+    if (!converting) return WriteAll(bytes, size);
+    static char converted[GbkToTerminal::kMaxOutput];
+    for (std::size_t done = 0; done < size; done += GbkToTerminal::kMaxInput) {
+        const std::size_t piece = size - done < GbkToTerminal::kMaxInput ? size - done : GbkToTerminal::kMaxInput;
+        WriteAll(converted, converter.Convert(bytes + done, piece, converted));
     }
-    pending_size = 0;
+}
+
+long Read(char* buffer, std::size_t size) {
+    if (interactive) output.Drain(Show);
+    ssize_t got = 0;
+    do {
+        errno = 0;
+        got = read(STDIN_FILENO, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) read_error = errno != 0 ? errno : EIO;
+    return got;
 }
 
 }  // namespace
@@ -77,35 +78,12 @@ void console::Open() {
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     // Where the C library cannot convert, the bytes go out as they are.
-    decoding = !ShowsGbk(codeset) && decoder.Open(codeset);
+    converting = !ShowsGbk(codeset) && converter.Open(codeset);
 }
 
-void console::Write(const char* text) {
-    for (std::size_t size = std::strlen(text); size > 0;) {
-        if (pending_size == kBufferSize) ShowPending();
-        const std::size_t piece = std::min(size, kBufferSize - pending_size);
-        std::memcpy(pending + pending_size, text, piece);
-        pending_size += piece;
-        text += piece;
-        size -= piece;
-    }
-}
+void console::Write(const char* text) { output.Append(text, Show); }
 
-int console::ReadChar() {
-    if (input_at == input_size && !input_ended) {
-        if (interactive) ShowPending();
-        ssize_t size = 0;
-        do {
-            errno = 0;
-            size = read(STDIN_FILENO, input, kBufferSize);
-        } while (size < 0 && errno == EINTR);
-        if (size < 0) read_error = errno != 0 ? errno : EIO;
-        input_ended = size <= 0;
-        input_at = 0;
-        input_size = size > 0 ? static_cast<std::size_t>(size) : 0;
-    }
-    return input_at < input_size ? static_cast<unsigned char>(input[input_at++]) : kEndOfInput;
-}
+int console::ReadChar() { return input.Next(Read); }
 
 int console::ReadError() { return read_error; }
 
@@ -121,6 +99,6 @@ int console::RunCommand(const char* command_line) {
 }
 
 int console::Close() {
-    ShowPending();
+    output.Drain(Show);
     return write_error;
 }

@@ -6,26 +6,21 @@
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "buffers.h"
 #include "console.h"
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;  // few big writes to files and pipes
-constexpr std::size_t kPiece = 4096;            // decoded at a time for the console
+constexpr std::size_t kPiece = 4096;  // decoded at a time for the console
 constexpr UINT kGbk = 936;
 constexpr wchar_t kBlock = L'\x2588';
 
-char pending[kBufferSize];  // output not yet shown
-std::size_t pending_size = 0;
-char input[kBufferSize];    // input not yet taken
-std::size_t input_at = 0, input_size = 0;
-bool input_ended = false;
-
+OutputBuffer output;
+InputBuffer input;
 HANDLE screen = INVALID_HANDLE_VALUE;  // standard output, where it is a console
 bool interactive = false;              // either end is a console: show the output before each wait
 char lead_byte = 0;                    // a character cut in two by the last piece
@@ -38,10 +33,11 @@ bool IsConsole(HANDLE handle) {
     return GetConsoleMode(handle, &mode) != 0;
 }
 
+// After a failed write, the rest of the output is dropped.
 void WriteToFile(const char* bytes, std::size_t size) {
     while (size > 0 && write_error == 0) {
         errno = 0;
-        const int written = _write(1, bytes, static_cast<unsigned>(std::min<std::size_t>(size, kPiece)));
+        const int written = _write(1, bytes, static_cast<unsigned>(size));
         if (written > 0) {
             bytes += written;
             size -= static_cast<std::size_t>(written);
@@ -82,23 +78,26 @@ void MeasureBlock() {
     if (one_column) WriteToConsole(&kBlock, 1);
 }
 
-// Shows GBK text on the console, with each line end as CR LF as the C
-// runtime writes it, and each full block two columns wide.
+bool IsLeadByte(char byte) { return IsDBCSLeadByteEx(kGbk, static_cast<BYTE>(byte)) != 0; }
+
+// Shows at most kPiece bytes of GBK text on the console, with each line end
+// as CR LF as the C runtime writes it, and each full block two columns wide.
 void ShowOnConsole(const char* bytes, std::size_t size) {
     char gbk[1 + kPiece];
     std::size_t gbk_size = 0;
     if (has_lead_byte) gbk[gbk_size++] = lead_byte;
     std::memcpy(gbk + gbk_size, bytes, size);
     gbk_size += size;
-    std::size_t whole = 0;  // the bytes up to a character cut off at the end
-    while (whole < gbk_size && !(IsDBCSLeadByteEx(kGbk, static_cast<BYTE>(gbk[whole])) && whole + 1 == gbk_size)) {
-        whole += IsDBCSLeadByteEx(kGbk, static_cast<BYTE>(gbk[whole])) ? 2 : 1;
+    std::size_t whole = 0;  // the bytes before a character cut off at the end
+    while (whole < gbk_size && !(IsLeadByte(gbk[whole]) && whole + 1 == gbk_size)) {
+        whole += IsLeadByte(gbk[whole]) ? 2 : 1;
     }
     has_lead_byte = whole < gbk_size;
     lead_byte = has_lead_byte ? gbk[whole] : 0;
 
     wchar_t decoded[1 + kPiece];
-    const int decoded_size = whole == 0 ? 0 : MultiByteToWideChar(kGbk, 0, gbk, static_cast<int>(whole), decoded, 1 + kPiece);
+    const int decoded_size =
+        whole == 0 ? 0 : MultiByteToWideChar(kGbk, 0, gbk, static_cast<int>(whole), decoded, 1 + kPiece);
     wchar_t text[2 * (1 + kPiece)];
     std::size_t text_size = 0;
     for (int at = 0; at < decoded_size; ++at) {
@@ -116,59 +115,42 @@ void ShowOnConsole(const char* bytes, std::size_t size) {
     WriteToConsole(text, text_size);
 }
 
-void ShowPending() {
-    for (std::size_t done = 0; done < pending_size; done += kPiece) {
-        const std::size_t piece = std::min(pending_size - done, kPiece);
-        if (screen != INVALID_HANDLE_VALUE) {
-            ShowOnConsole(pending + done, piece);
-        } else {
-            WriteToFile(pending + done, piece);
-        }
+void Show(const char* bytes, std::size_t size) {
+    if (screen == INVALID_HANDLE_VALUE) return WriteToFile(bytes, size);
+    for (std::size_t done = 0; done < size; done += kPiece) {
+        ShowOnConsole(bytes + done, size - done < kPiece ? size - done : kPiece);
     }
-    pending_size = 0;
+}
+
+// Text mode: CR LF is read as one line end, and Ctrl-Z ends the input.
+long Read(char* buffer, std::size_t size) {
+    if (interactive) output.Drain(Show);
+    errno = 0;
+    const int got = _read(0, buffer, static_cast<unsigned>(size));
+    if (got < 0) read_error = errno != 0 ? errno : EIO;
+    return got;
 }
 
 }  // namespace
 
 void console::Open() {
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (IsConsole(output)) screen = output;
+    const HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (IsConsole(standard_output)) screen = standard_output;
     interactive = screen != INVALID_HANDLE_VALUE || IsConsole(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-void console::Write(const char* text) {
-    for (std::size_t size = std::strlen(text); size > 0;) {
-        if (pending_size == kBufferSize) ShowPending();
-        const std::size_t piece = std::min(size, kBufferSize - pending_size);
-        std::memcpy(pending + pending_size, text, piece);
-        pending_size += piece;
-        text += piece;
-        size -= piece;
-    }
-}
+void console::Write(const char* text) { output.Append(text, Show); }
 
-// Text mode: CR LF is read as one line end, and Ctrl-Z ends the input.
-int console::ReadChar() {
-    if (input_at == input_size && !input_ended) {
-        if (interactive) ShowPending();
-        errno = 0;
-        const int size = _read(0, input, static_cast<unsigned>(kBufferSize));
-        if (size < 0) read_error = errno != 0 ? errno : EIO;
-        input_ended = size <= 0;
-        input_at = 0;
-        input_size = size > 0 ? static_cast<std::size_t>(size) : 0;
-    }
-    return input_at < input_size ? static_cast<unsigned char>(input[input_at++]) : kEndOfInput;
-}
+int console::ReadChar() { return input.Next(Read); }
 
 int console::ReadError() { return read_error; }
 
 int console::RunCommand(const char* command_line) {
-    ShowPending();  // what the command shows comes after it
+    output.Drain(Show);  // what the command shows comes after it
     return std::system(command_line);
 }
 
 int console::Close() {
-    ShowPending();
+    output.Drain(Show);
     return write_error;
 }
