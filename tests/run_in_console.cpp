@@ -25,7 +25,7 @@ std::string Output(const std::string& command) {
     return output;
 }
 
-void Run(const std::string& command) {
+void Execute(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
@@ -51,17 +51,19 @@ std::vector<std::string> Lines(const std::string& screen) {
     return lines;
 }
 
-}  // namespace
-
-ConsoleScreen RunInConsole(const std::string& locale, const std::string& key) {
+// With `input_path`, standard input comes from that file, and nothing is typed.
+ConsoleScreen Session(const std::string& locale, const std::string& key, const std::string& input_path) {
     // The terminal emulator itself works in UTF-8; the program's console
     // gets the locale under test.
+    const std::string redirect = input_path.empty() ? "" : " <\"" + input_path + "\"";
     const std::string program = "env LC_ALL=" + locale + " LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" CHESSBOARD_LAUNCHER
-                                "\" \"" CHESSBOARD_PROGRAM "\"; echo \"[exit $?]\"; sleep 600";
-    Run("LC_ALL=C.UTF-8 " + Tmux() + "new-session -d -x 80 -y 40 '" + program + "'");
+                                "\" \"" CHESSBOARD_PROGRAM "\"" + redirect + "; echo \"[exit $?]\"; sleep 600";
+    Execute("LC_ALL=C.UTF-8 " + Tmux() + "start-server \\; set-option -g history-limit 50000 \\; " +
+        "new-session -d -x 80 -y 40 '" + program + "'");
     ConsoleScreen screen;
-    const bool ended = AwaitText("Input 1-6:") && std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0 &&
-                       AwaitText("[exit ");
+    const bool typed = !input_path.empty() ||
+                       (AwaitText("Input 1-6:") && std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0);
+    const bool ended = typed && AwaitText("[exit ");
     if (ended) {
         screen.lines = Lines(Capture(""));
         screen.with_attributes = Capture("-e");
@@ -69,4 +71,12 @@ ConsoleScreen RunInConsole(const std::string& locale, const std::string& key) {
     std::system((Tmux() + "kill-server").c_str());
     if (!ended) throw std::runtime_error("the program did not show its prompt or did not end in time");
     return screen;
+}
+
+}  // namespace
+
+ConsoleScreen RunInConsole(const std::string& locale, const std::string& key) { return Session(locale, key, ""); }
+
+ConsoleScreen RunInConsoleFromFile(const std::string& locale, const std::string& input_path) {
+    return Session(locale, "", input_path);
 }

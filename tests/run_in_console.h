@@ -16,4 +16,7 @@ struct ConsoleScreen {
 // the program has ended; its last line is "[exit STATUS]".
 ConsoleScreen RunInConsole(const std::string& locale, const std::string& key);
 
+// The same with standard input from the file at `input_path`: nothing is typed.
+ConsoleScreen RunInConsoleFromFile(const std::string& locale, const std::string& input_path);
+
 #endif

@@ -4,6 +4,9 @@
 // 16 columns wide.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,35 @@ TEST_P(WindowsConsoleTest, ColourRunsBeforeTheBoard) {
     const std::vector<std::string> tail(screen.lines.end() - 9, screen.lines.end());
     EXPECT_EQ(tail, Joined(Board(), {"[exit 0]"}));
     EXPECT_NE(screen.with_attributes.find("\x1B[94m"), std::string::npos) << "no light blue on the screen";
+}
+
+// Hundreds of menus, read from a file, are far more than the program holds
+// at once: the console gets them in pieces, and one piece ends inside a
+// Chinese character. Every greeting arrives whole.
+TEST(WindowsConsoleLongOutputTest, EveryMenuArrivesWhole) {
+    const int menus = 601;
+    char path[] = "/tmp/chessboard-test-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        std::ofstream input(path);
+        for (int i = 1; i < menus; ++i) input << "7\n";
+        input << "6\n";
+    }
+    const ConsoleScreen screen = RunInConsoleFromFile("en_US.UTF-8", path);
+    unlink(path);
+
+    // Nothing is typed, so each greeting follows the prompt on its line.
+    std::vector<std::string> expected = Menu("");
+    for (int pass = 1; pass < menus; ++pass) {
+        const std::vector<std::string> next = Menu("");
+        expected.back() += next.front();
+        expected.insert(expected.end(), next.begin() + 1, next.end());
+    }
+    expected.back() += "Goodbye!";
+    expected.push_back("[exit 0]");
+    EXPECT_EQ(screen.lines, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WindowsConsoleTest, testing::ValuesIn(kLocales),
