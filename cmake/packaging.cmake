@@ -1,0 +1,26 @@
+# Packages made by `cpack` in a build tree: a .deb and a .tar.gz on Linux,
+# a .zip of the Windows build.
+set(CPACK_PACKAGE_VENDOR "the chessboard authors")
+set(CHESSBOARD_MAINTAINER "the chessboard authors <chessboard@example.org>"
+    CACHE STRING "Who answers for the packages, as \"Name <address>\"")
+set(CPACK_PACKAGE_CONTACT "${CHESSBOARD_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "chessboard greets the user in Chinese, offers a menu of five colours and a
+farewell, and reads one choice. For a colour it switches the terminal to that
+colour and draws an 8 x 8 board of filled and empty squares. It reads right in
+any terminal, whatever its charset.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends, from dpkg-shlibdeps
+endif()
+include(CPack)
