@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png again: a real run of a fresh build in xterm,
-# after choosing Blue. Needs, from Debian: xvfb xterm fonts-dejavu-core
+# after choosing Yellow. Needs, from Debian: xvfb xterm fonts-dejavu-core
 # fonts-wqy-zenhei xdotool imagemagick.
 #
 # usage: docs/screenshot.sh
@@ -34,7 +34,7 @@ sleep 0.5
 xdotool type --delay 60 'chessboard'
 xdotool key Return
 sleep 0.5
-xdotool type --delay 60 '3'
+xdotool type --delay 60 '1'
 xdotool key Return
 sleep 1
 import -window "$window" -strip -colors 64 docs/screenshot.png
