@@ -5,7 +5,9 @@
 #     same bytes in one call; goal: at most 1.05 times) and against the peer
 #     (bench/peer.c, the same job with plain C stdio; goal: faster);
 #   - a flood of a million off-menu lines, then "6", against the peer (goal:
-#     at most 0.6 times, with memory as flat as for one run).
+#     at most 0.6 times, with memory as flat as for one run);
+#   - where strace and script are at hand, the write calls of one run at a
+#     UTF-8 terminal (goal: at most 4).
 # Both programs' outputs are checked to be the same bytes first.
 #
 # usage: bench/run.sh [RUNS]     (default 2000 runs of one run, RUNS/100 of the flood)
@@ -41,3 +43,9 @@ echo "one run, $runs times each:"
 "$work/compare" "$runs" "$work/one" "$build/chessboard" "$work/floor" "$work/peer"
 echo "a million off-menu lines, $((runs / 100 > 0 ? runs / 100 : 1)) times each:"
 "$work/compare" "$((runs / 100 > 0 ? runs / 100 : 1))" "$work/flood" "$build/chessboard" "$work/peer"
+
+if command -v strace >/dev/null && command -v script >/dev/null; then
+    LC_ALL=C.UTF-8 TERM=xterm script -qec \
+        "strace -o '$work/trace' -e trace=write '$build/chessboard' <'$work/one'" /dev/null >/dev/null
+    echo "write calls of one run at a UTF-8 terminal: $(grep -c '^write(1,' "$work/trace")"
+fi

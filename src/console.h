@@ -25,8 +25,9 @@ int ReadChar();
 // Why the input could not be read (an errno value), or 0 where it ended.
 int ReadError();
 
-// Hands a command line to the command interpreter, after what is pending
-// has been shown, and returns 0 for success.
+// Hands a command line to the command interpreter and returns 0 for
+// success. What it changes on the screen comes after the text written
+// before it.
 int RunCommand(const char* command_line);
 
 // Shows what is pending. Returns 0, or why some output could not be
