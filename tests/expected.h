@@ -32,6 +32,11 @@ inline std::string Board(const std::string& filled = kFilled) {
     return board;
 }
 
+// The same as a UTF-8 terminal or a Windows console shows them, with the
+// full block one column wide, so that a filled square is two of them.
+inline std::string Utf8Menu() { return Menu("***欢迎绘制国家象棋棋盘***", "请输入数字代表你想要的颜色"); }
+inline std::string Utf8Board() { return Board("██"); }
+
 inline std::string Farewell() { return "Goodbye!\n"; }
 
 // What ends the output when the input runs out before a choice.

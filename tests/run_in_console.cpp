@@ -41,16 +41,6 @@ bool AwaitText(const std::string& text) {
     return true;
 }
 
-std::vector<std::string> Lines(const std::string& screen) {
-    std::vector<std::string> lines;
-    std::istringstream stream(screen);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-    }
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
 // With `input_path`, standard input comes from that file, and nothing is typed.
 ConsoleScreen Session(const std::string& locale, const std::string& key, const std::string& input_path) {
     // The terminal emulator itself works in UTF-8; the program's console
@@ -65,7 +55,7 @@ ConsoleScreen Session(const std::string& locale, const std::string& key, const s
                        (AwaitText("Input 1-6:") && std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0);
     const bool ended = typed && AwaitText("[exit ");
     if (ended) {
-        screen.lines = Lines(Capture(""));
+        screen.lines = ScreenLines(Capture(""));
         screen.with_attributes = Capture("-e");
     }
     std::system((Tmux() + "kill-server").c_str());
@@ -74,6 +64,16 @@ ConsoleScreen Session(const std::string& locale, const std::string& key, const s
 }
 
 }  // namespace
+
+std::vector<std::string> ScreenLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
 
 ConsoleScreen RunInConsole(const std::string& locale, const std::string& key) { return Session(locale, key, ""); }
 

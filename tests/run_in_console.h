@@ -11,6 +11,10 @@ struct ConsoleScreen {
     std::string with_attributes;     // the same, with the escape sequences of the colours
 };
 
+// `text` as the screen's lines are compared: trailing spaces and blank
+// lines left out.
+std::vector<std::string> ScreenLines(const std::string& text);
+
 // Starts the program with LC_ALL=`locale`, which sets Wine's code pages,
 // waits for the prompt, types `key` and Enter, and reads the screen once
 // the program has ended; its last line is "[exit STATUS]".

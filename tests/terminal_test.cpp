@@ -18,10 +18,8 @@ using expected::WithCrLf;
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8", "TERM=xterm"};
 const std::string kLocales = CHESSBOARD_TEST_LOCPATH;  // made at build time, or empty
 
-// The terminal shows the full block one column wide, so each filled square
-// is two of them.
-std::string Utf8Menu() { return WithCrLf(expected::Menu("***欢迎绘制国家象棋棋盘***", "请输入数字代表你想要的颜色")); }
-std::string Utf8Board() { return WithCrLf(expected::Board("██")); }
+std::string Utf8Menu() { return WithCrLf(expected::Utf8Menu()); }
+std::string Utf8Board() { return WithCrLf(expected::Utf8Board()); }
 
 struct Choice {
     const char* name;

@@ -10,41 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "expected.h"
 #include "run_in_console.h"
 
 namespace {
 
 const char* const kLocales[] = {"en_US.UTF-8", "zh_CN.UTF-8"};
 
-std::vector<std::string> Menu(const std::string& typed) {
-    return {"***欢迎绘制国家象棋棋盘***", "请输入数字代表你想要的颜色", " 1.Yellow", " 2.White", " 3.Blue", " 4.Red",
-            " 5.Purple", " 6.Goodbye! Input 1-6:" + typed};
-}
-
-std::vector<std::string> Board() {
-    std::vector<std::string> rows;
-    for (int pair = 0; pair < 4; ++pair) {
-        rows.push_back("██  ██  ██  ██");  // two spaces end the row, out of sight
-        rows.push_back("  ██  ██  ██  ██");
-    }
-    return rows;
-}
-
-std::vector<std::string> Joined(std::vector<std::string> lines, const std::vector<std::string>& more) {
-    lines.insert(lines.end(), more.begin(), more.end());
-    return lines;
-}
+// What the screen shows: the program's output, what was typed, and the
+// status that the shell echoes after it.
+std::vector<std::string> Screen(const std::string& output) { return ScreenLines(output + "[exit 0]"); }
 
 class WindowsConsoleTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(WindowsConsoleTest, GreetsInChineseAndDrawsTheBoard) {
     const ConsoleScreen screen = RunInConsole(GetParam(), "2");
-    EXPECT_EQ(screen.lines, Joined(Joined(Menu("2"), Board()), {"[exit 0]"}));
+    EXPECT_EQ(screen.lines, Screen(expected::Utf8Menu() + "2\n" + expected::Utf8Board()));
 }
 
 TEST_P(WindowsConsoleTest, SaysGoodbye) {
     const ConsoleScreen screen = RunInConsole(GetParam(), "6");
-    EXPECT_EQ(screen.lines, Joined(Menu("6"), {"Goodbye!", "[exit 0]"}));
+    EXPECT_EQ(screen.lines, Screen(expected::Utf8Menu() + "6\n" + expected::Farewell()));
 }
 
 // cmd's `color` makes the console repaint itself, the greeting included,
@@ -52,9 +38,10 @@ TEST_P(WindowsConsoleTest, SaysGoodbye) {
 // is what matters here.
 TEST_P(WindowsConsoleTest, ColourRunsBeforeTheBoard) {
     const ConsoleScreen screen = RunInConsole(GetParam(), "3");
-    ASSERT_GE(screen.lines.size(), 9u);
-    const std::vector<std::string> tail(screen.lines.end() - 9, screen.lines.end());
-    EXPECT_EQ(tail, Joined(Board(), {"[exit 0]"}));
+    const std::vector<std::string> board = Screen(expected::Utf8Board());
+    ASSERT_GE(screen.lines.size(), board.size());
+    const std::vector<std::string> tail(screen.lines.end() - board.size(), screen.lines.end());
+    EXPECT_EQ(tail, board);
     EXPECT_NE(screen.with_attributes.find("\x1B[94m"), std::string::npos) << "no light blue on the screen";
 }
 
@@ -76,15 +63,9 @@ TEST(WindowsConsoleLongOutputTest, EveryMenuArrivesWhole) {
     unlink(path);
 
     // Nothing is typed, so each greeting follows the prompt on its line.
-    std::vector<std::string> expected = Menu("");
-    for (int pass = 1; pass < menus; ++pass) {
-        const std::vector<std::string> next = Menu("");
-        expected.back() += next.front();
-        expected.insert(expected.end(), next.begin() + 1, next.end());
-    }
-    expected.back() += "Goodbye!";
-    expected.push_back("[exit 0]");
-    EXPECT_EQ(screen.lines, expected);
+    std::string output;
+    for (int i = 0; i < menus; ++i) output += expected::Utf8Menu();
+    EXPECT_EQ(screen.lines, Screen(output + expected::Farewell()));
 }
 
 INSTANTIATE_TEST_SUITE_P(, WindowsConsoleTest, testing::ValuesIn(kLocales),
