@@ -2,6 +2,7 @@
 // terminal whose charset is not GBK gets the text in its own charset, and
 // `color` becomes escape sequences; files and pipes get the bytes unchanged.
 #include <langinfo.h>
+#include <poll.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -35,6 +36,16 @@ bool HasTrueColour() {
     return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
 }
 
+// A stream that its parent left non-blocking (as event loops do) is not
+// ready yet: wait for it rather than change a mode that others share.
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+void AwaitReady(int fd, short events) {
+    pollfd stream{fd, events, 0};
+    while (poll(&stream, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 // After a failed write, the rest of the output is dropped.
 void WriteAll(const char* bytes, std::size_t size) {
     while (size > 0 && write_error == 0) {
@@ -43,6 +54,8 @@ void WriteAll(const char* bytes, std::size_t size) {
         if (written > 0) {
             bytes += written;
             size -= static_cast<std::size_t>(written);
+        } else if (WouldBlock(errno)) {
+            AwaitReady(STDOUT_FILENO, POLLOUT);
         } else if (errno != EINTR) {
             write_error = errno != 0 ? errno : EIO;
         }
@@ -58,15 +71,22 @@ void Show(const char* bytes, std::size_t size) {
     }
 }
 
+// Once output has failed, nothing more can be shown, so there is nothing
+// left to read for: the input counts as ended.
 long Read(char* buffer, std::size_t size) {
     if (interactive) output.Drain(Show);
-    ssize_t got = 0;
-    do {
+    if (write_error != 0) return 0;
+    for (;;) {
         errno = 0;
-        got = read(STDIN_FILENO, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) read_error = errno != 0 ? errno : EIO;
-    return got;
+        const ssize_t got = read(STDIN_FILENO, buffer, size);
+        if (got >= 0) return got;
+        if (WouldBlock(errno)) {
+            AwaitReady(STDIN_FILENO, POLLIN);
+        } else if (errno != EINTR) {
+            read_error = errno != 0 ? errno : EIO;
+            return got;
+        }
+    }
 }
 
 }  // namespace
@@ -83,7 +103,7 @@ void console::Open() {
 
 void console::Write(const char* text) { output.Append(text, Show); }
 
-int console::ReadChar() { return input.Next(Read); }
+int console::ReadChar() { return write_error != 0 ? kEndOfInput : input.Next(Read); }
 
 int console::ReadError() { return read_error; }
 

@@ -123,8 +123,10 @@ void Show(const char* bytes, std::size_t size) {
 }
 
 // Text mode: CR LF is read as one line end, and Ctrl-Z ends the input.
+// Once output has failed, there is nothing left to read for.
 long Read(char* buffer, std::size_t size) {
     if (interactive) output.Drain(Show);
+    if (write_error != 0) return 0;
     errno = 0;
     const int got = _read(0, buffer, static_cast<unsigned>(size));
     if (got < 0) read_error = errno != 0 ? errno : EIO;
@@ -141,7 +143,7 @@ void console::Open() {
 
 void console::Write(const char* text) { output.Append(text, Show); }
 
-int console::ReadChar() { return input.Next(Read); }
+int console::ReadChar() { return write_error != 0 ? kEndOfInput : input.Next(Read); }
 
 int console::ReadError() { return read_error; }
 

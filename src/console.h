@@ -19,7 +19,9 @@ void Open();
 void Write(const char* text);
 
 // The next byte of standard input (0 to 255), or kEndOfInput when the
-// input has ended or cannot be read.
+// input has ended or cannot be read, or once output has failed: what can
+// no longer be shown is not worth asking for. A stream that is not ready
+// (non-blocking) is waited for.
 int ReadChar();
 
 // Why the input could not be read (an errno value), or 0 where it ended.
@@ -30,8 +32,9 @@ int ReadError();
 // before it.
 int RunCommand(const char* command_line);
 
-// Shows what is pending. Returns 0, or why some output could not be
-// written (an errno value); what follows a failed write is dropped.
+// Shows what is pending, so that a message on standard error comes after
+// it. Returns 0, or why some output could not be written (an errno
+// value); what follows a failed write is dropped.
 int Close();
 
 }  // namespace console

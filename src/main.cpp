@@ -33,21 +33,23 @@ void WriteMenu() {
     console::Write(" 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:");
 }
 
+// Ends the program: everything pending is shown first, so that a message
+// never lands inside the program's own output. A write that failed must
+// not pass for success.
+int Exit(int status) {
+    const int write_error = console::Close();
+    const int read_error = console::ReadError();
+    if (read_error != 0) std::fprintf(stderr, "chessboard: read error: %s\n", std::strerror(read_error));
+    if (write_error == 0) return status;
+    std::fprintf(stderr, "chessboard: write error: %s\n", std::strerror(write_error));
+    return 1;
+}
+
 // Input that ends before a choice on the menu ends the program; otherwise a
 // closed input would repeat the menu forever.
 int EndOfInput() {
     console::Write("\n");  // so that the shell's prompt starts on a fresh line
-    const int read_error = console::ReadError();
-    if (read_error != 0) std::fprintf(stderr, "chessboard: read error: %s\n", std::strerror(read_error));
-    return 1;
-}
-
-// A write that failed must not pass for success.
-int Exit(int status) {
-    const int write_error = console::Close();
-    if (write_error == 0) return status;
-    std::fprintf(stderr, "chessboard: write error: %s\n", std::strerror(write_error));
-    return 1;
+    return Exit(1);
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ int main() {
             action();  // even where the input ended right after the choice
             done = true;
         } else if (discarded == console::kEndOfInput) {
-            return Exit(EndOfInput());
+            return EndOfInput();
         }
     }
     return Exit(0);

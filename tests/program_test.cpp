@@ -87,8 +87,8 @@ TEST(ReadErrorTest, IsReportedAfterOneLineEnd) {
         std::string reason;  // the C library's own words, which differ on Windows
     };
     const Case cases[] = {
-        {Streams{"", "/", "", false}, "Is a directory"},
-        {Streams{"", "", "", true}, "Bad file descriptor"},
+        {Streams{"", "/", "", false, false}, "Is a directory"},
+        {Streams{"", "", "", true, false}, "Bad file descriptor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -110,9 +110,52 @@ TEST(WriteErrorTest, FullDeviceIsNotSuccess) {
     std::string many_menus;
     for (int i = 0; i < 200; ++i) many_menus += "7\n";
     for (const std::string& keys : {std::string("1\n"), many_menus + "1\n"}) {
-        const Outcome outcome = RunProgram(Streams{Typed(keys), "", "/dev/full", false});
+        const Outcome outcome = RunProgram(Streams{Typed(keys), "", "/dev/full", false, false});
         EXPECT_EQ(outcome.err, Written("chessboard: write error: No space left on device\n"));
         EXPECT_EQ(outcome.status, 1);
+    }
+}
+
+// Once output has failed, nothing more can be shown: the program stops at
+// once instead of reading on through input that never ends.
+TEST(WriteErrorTest, EndlessInputDoesNotKeepTheProgramGoing) {
+    struct Case {
+        Streams streams;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {Streams{"", "/dev/zero", "/dev/full", false, false}, "No space left on device"},
+        {Streams{"", "/dev/zero", "", false, true}, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const Outcome outcome = RunProgram(c.streams);
+        EXPECT_EQ(outcome.err, Written("chessboard: write error: " + c.reason + "\n"));
+        EXPECT_EQ(outcome.status, 1);
+    }
+}
+
+// A parent may hand over its pipes non-blocking, as event loops do. A full
+// output pipe and input that has not come yet are waited for: the same
+// bytes and status as with blocking pipes.
+TEST(NonBlockingStreamsTest, AreWaitedFor) {
+    struct Case {
+        const char* name;
+        int off_menu_lines;  // each writes the menu once more
+        int input_delay_ms;
+    };
+    // The first case writes far more than a pipe holds.
+    const Case cases[] = {{"OutputPipeFillsUp", 2000, 0}, {"InputComesLate", 0, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string keys;
+        for (int i = 0; i < c.off_menu_lines; ++i) keys += "7\n";
+        const Outcome outcome =
+            RunWithNonBlockingPipes(Typed(keys + "6\n"), std::chrono::milliseconds(c.input_delay_ms));
+        EXPECT_TRUE(outcome.out == Written(Menus(c.off_menu_lines + 1) + expected::Farewell()))
+            << outcome.out.size() << " bytes arrived";
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
     }
 }
 

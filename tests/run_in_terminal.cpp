@@ -1,5 +1,6 @@
 #include "run_in_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -37,7 +38,8 @@ bool ReadScreen(int terminal, std::string& screen, const std::string& awaited) {
 
 }  // namespace
 
-TerminalSession RunInTerminal(const std::vector<std::string>& environment, const std::string& keys, Output output) {
+TerminalSession RunInTerminal(const std::vector<std::string>& environment, const std::string& keys, Output output,
+                              const std::string& stdin_path) {
     int pipe_ends[2] = {-1, -1};
     if (output == Output::kPipe && pipe(pipe_ends) != 0) throw std::runtime_error("cannot open a pipe");
     int terminal = -1;
@@ -48,6 +50,11 @@ TerminalSession RunInTerminal(const std::vector<std::string>& environment, const
             dup2(pipe_ends[1], STDOUT_FILENO);
             close(pipe_ends[0]);
             close(pipe_ends[1]);
+        }
+        if (!stdin_path.empty()) {
+            const int input = open(stdin_path.c_str(), O_RDONLY);
+            if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
+            close(input);
         }
         StartProgram(environment);
     }

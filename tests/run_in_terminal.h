@@ -15,9 +15,10 @@ enum class Output { kTerminal, kPipe };
 
 // Starts the program in a new terminal with `environment` (NAME=VALUE) in
 // place of this process's locale and TERM, its standard output on the
-// terminal or on a pipe. Waits until the prompt has come out, types `keys`
-// and reads until the program ends.
+// terminal or on a pipe, and its standard input from the terminal or, with
+// `stdin_path`, from that file. Waits until the prompt has come out, types
+// `keys` and reads until the program ends.
 TerminalSession RunInTerminal(const std::vector<std::string>& environment, const std::string& keys,
-                              Output output = Output::kTerminal);
+                              Output output = Output::kTerminal, const std::string& stdin_path = "");
 
 #endif

@@ -99,6 +99,14 @@ TEST(TerminalTest, EndOfInputAtThePrompt) {
     EXPECT_EQ(session.status, 1);
 }
 
+// Whatever standard output has pending reaches the screen before a message
+// on standard error: the line end comes first.
+TEST(TerminalTest, ReadErrorFollowsTheLineEnd) {
+    const TerminalSession session = RunInTerminal(kUtf8, "", Output::kTerminal, "/");
+    EXPECT_EQ(session.screen, Utf8Menu() + "\r\nchessboard: read error: Is a directory\r\n");
+    EXPECT_EQ(session.status, 1);
+}
+
 // Typing at a terminal while the output goes to a pipe (`chessboard | tee
 // log`): the menu is in the pipe before the program waits, since the keys
 // are only typed once it has arrived. The pipe gets the bytes unchanged.
