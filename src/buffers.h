@@ -59,6 +59,14 @@ public:
         return at_ < size_ ? static_cast<unsigned char>(bytes_[at_++]) : console::kEndOfInput;
     }
 
+    // Takes bytes read before their time (keys typed while the terminal
+    // was busy answering), to be given out first. Only before the first Next.
+    void Keep(const char* bytes, std::size_t size) {
+        const std::size_t kept = size < kSize - size_ ? size : kSize - size_;
+        std::memcpy(bytes_ + size_, bytes, kept);
+        size_ += kept;
+    }
+
 private:
     char bytes_[kSize];
     std::size_t at_ = 0, size_ = 0;

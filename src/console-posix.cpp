@@ -1,9 +1,9 @@
 // POSIX: standard output is the screen and standard input the keyboard. A
-// terminal whose charset is not GBK gets the text in its own charset, and
-// `color` becomes escape sequences; files and pipes get the bytes unchanged.
+// terminal gets the text in its own charset, with each filled square as
+// wide as the terminal itself measures it, and `color` becomes escape
+// sequences; files and pipes get the bytes unchanged.
 #include <langinfo.h>
 #include <poll.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +13,7 @@
 
 #include "buffers.h"
 #include "console.h"
+#include "measure-posix.h"
 #include "terminal-posix.h"
 
 namespace {
@@ -21,14 +22,10 @@ OutputBuffer output;
 InputBuffer input;
 bool terminal_output = false;
 bool interactive = false;  // either end is a terminal: show the output before each wait
-bool converting = false;   // the terminal does not speak GBK
+bool dumb = false;         // TERM=dumb: no escape sequences
+bool converting = false;   // text goes through the converter
 GbkToTerminal converter;
 int read_error = 0, write_error = 0;
-
-bool ShowsGbk(const char* codeset) {
-    return strcasecmp(codeset, "GBK") == 0 || strcasecmp(codeset, "GB18030") == 0 ||
-           strcasecmp(codeset, "CP936") == 0;
-}
 
 // The common convention of terminals that take 24-bit colours.
 bool HasTrueColour() {
@@ -89,16 +86,32 @@ long Read(char* buffer, std::size_t size) {
     }
 }
 
+// How wide the terminal draws the full block decides how each filled
+// square is written. It is measured once, before anything else is shown,
+// so that the answers do not mix with the user's choice.
+void MeasureBlock() {
+    char block[GbkToTerminal::kMaxEncoded];
+    const std::size_t block_size = converter.Block(block);
+    if (block_size == 0) return;  // the charset lacks it: "??" anyway
+    static TerminalReplies replies;
+    bool keys_are_input = false;
+    const int advance = MeasureAdvance(block, block_size, replies, keys_are_input);
+    if (advance >= 0) converter.SetBlockAdvance(advance);
+    if (keys_are_input) input.Keep(replies.keys(), replies.keys_size());
+}
+
 }  // namespace
 
 void console::Open() {
     terminal_output = isatty(STDOUT_FILENO) != 0;
     interactive = terminal_output || isatty(STDIN_FILENO) != 0;
     if (!terminal_output) return;
+    const char* term = std::getenv("TERM");
+    dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
     std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
     // Where the C library cannot convert, the bytes go out as they are.
-    converting = !ShowsGbk(codeset) && converter.Open(codeset);
+    converting = converter.Open(nl_langinfo(CODESET));
+    if (converting && !dumb) MeasureBlock();
 }
 
 void console::Write(const char* text) { output.Append(text, Show); }
@@ -110,8 +123,6 @@ int console::ReadError() { return read_error; }
 // No shell is needed: the only command, `color`, becomes escape sequences,
 // which follow the pending text in order.
 int console::RunCommand(const char* command_line) {
-    const char* term = std::getenv("TERM");
-    const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
     char sequences[kColourSequencesSize];
     if (!terminal_output || dumb || !ColourSequences(command_line, HasTrueColour(), sequences)) return 1;
     Write(sequences);

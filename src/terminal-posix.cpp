@@ -11,6 +11,7 @@
 namespace {
 
 const char kBlock[] = "\xE2\x96\x88";        // U+2588 FULL BLOCK in UTF-8
+const char kGbkBlock[] = "\xA8\x80";           // and in GBK
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
 const std::size_t kUtf8Size = 3;             // of each of them
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
@@ -35,6 +36,16 @@ bool IsAscii(const char* codeset) {
         if (strcasecmp(codeset, name) == 0) return true;
     }
     return false;
+}
+
+bool IsGbk(const char* codeset) {
+    return strcasecmp(codeset, "GBK") == 0 || strcasecmp(codeset, "GB18030") == 0 || strcasecmp(codeset, "CP936") == 0;
+}
+
+// A byte that starts a two-byte GBK character.
+bool IsGbkLead(char byte) {
+    const unsigned char value = static_cast<unsigned char>(byte);
+    return value >= 0x81 && value <= 0xFE;
 }
 
 bool IsUtf8(const char* codeset) { return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0; }
@@ -66,21 +77,27 @@ int AnsiColour(int colour) {
 
 bool GbkToTerminal::Open(const char* codeset) {
     const char* charset = IsAscii(codeset) ? "UTF-8" : codeset;
+    gbk_terminal_ = IsGbk(charset);
     utf8_terminal_ = IsUtf8(charset);
     pending_size_ = 0;
+    from_gbk_ = to_terminal_ = kNoConverter;
+    if (gbk_terminal_) {
+        SetFilled(kGbkBlock, 2, 1);
+        return true;
+    }
     from_gbk_ = iconv_open("UTF-8", "GBK");
     to_terminal_ = utf8_terminal_ ? kNoConverter : iconv_open(charset, "UTF-8");
     if (from_gbk_ == kNoConverter || (!utf8_terminal_ && to_terminal_ == kNoConverter)) {
         Close();
         return false;
     }
-    // How wide the terminal shows the full block, if it has it at all.
+    // How wide the C library says the terminal shows the full block.
     char block[kMaxEncoded];
-    const std::size_t block_size = Encode(kBlock, kUtf8Size, block);
+    const std::size_t block_size = Block(block);
     std::mbstate_t state{};
     wchar_t wide = 0;
     const bool known = block_size > 0 && std::mbrtowc(&wide, block, block_size, &state) == block_size;
-    widen_blocks_ = !known || wcwidth(wide) != 2;
+    SetFilled(block, block_size, known && wcwidth(wide) == 2 ? 1 : 2);
     return true;
 }
 
@@ -88,6 +105,31 @@ void GbkToTerminal::Close() {
     if (from_gbk_ != kNoConverter) iconv_close(from_gbk_);
     if (to_terminal_ != kNoConverter) iconv_close(to_terminal_);
     from_gbk_ = to_terminal_ = kNoConverter;
+}
+
+std::size_t GbkToTerminal::Block(char (&out)[kMaxEncoded]) {
+    if (!gbk_terminal_) return Encode(kBlock, kUtf8Size, out);
+    std::memcpy(out, kGbkBlock, 2);
+    return 2;
+}
+
+void GbkToTerminal::SetBlockAdvance(int columns) {
+    char block[kMaxEncoded];
+    const std::size_t block_size = columns > 0 ? Block(block) : 0;
+    SetFilled(block, block_size, columns == 2 ? 1 : 2);
+}
+
+// A filled square: `copies` blocks, or as many "?" where there is none.
+void GbkToTerminal::SetFilled(const char* block, std::size_t block_size, int copies) {
+    filled_size_ = 0;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (block_size == 0) {
+            filled_[filled_size_++] = '?';
+        } else {
+            std::memcpy(filled_ + filled_size_, block, block_size);
+            filled_size_ += block_size;
+        }
+    }
 }
 
 // One character of UTF-8 in the terminal's charset; 0 where it lacks it.
@@ -112,9 +154,35 @@ std::size_t GbkToTerminal::Convert(const char* bytes, std::size_t size, char* ou
     char input[kMaxPending + kMaxInput];
     std::memcpy(input, pending_, pending_size_);
     std::memcpy(input + pending_size_, bytes, size);
-    char* in = input;
-    std::size_t in_left = pending_size_ + size;
+    const std::size_t input_size = pending_size_ + size;
     pending_size_ = 0;
+    return gbk_terminal_ ? PassGbk(input, input_size, out) : ConvertGbk(input, input_size, out);
+}
+
+// The bytes as they are, but for the filled squares.
+std::size_t GbkToTerminal::PassGbk(const char* bytes, std::size_t size, char* out) {
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t char_size = IsGbkLead(bytes[at]) ? 2 : 1;
+        if (at + char_size > size) {  // the input ends inside a character
+            pending_[pending_size_++] = bytes[at];
+            break;
+        }
+        if (char_size == 2 && std::memcmp(bytes + at, kGbkBlock, 2) == 0) {
+            std::memcpy(out + length, filled_, filled_size_);
+            length += filled_size_;
+        } else {
+            std::memcpy(out + length, bytes + at, char_size);
+            length += char_size;
+        }
+        at += char_size;
+    }
+    return length;
+}
+
+std::size_t GbkToTerminal::ConvertGbk(const char* bytes, std::size_t size, char* out) {
+    char* in = const_cast<char*>(bytes);
+    std::size_t in_left = size;
 
     // First to UTF-8, where a byte that starts no character is U+FFFD.
     char utf8[kUtf8Size * (kMaxPending + kMaxInput)];
@@ -137,8 +205,10 @@ std::size_t GbkToTerminal::Convert(const char* bytes, std::size_t size, char* ou
     std::size_t length = 0;
     for (const char* at = utf8; at < decoded;) {
         const std::size_t char_size = Utf8Length(*at);
-        const bool block = char_size == kUtf8Size && std::memcmp(at, kBlock, kUtf8Size) == 0;
-        for (int copy = block && widen_blocks_ ? 2 : 1; copy > 0; --copy) {
+        if (char_size == kUtf8Size && std::memcmp(at, kBlock, kUtf8Size) == 0) {
+            std::memcpy(out + length, filled_, filled_size_);
+            length += filled_size_;
+        } else {
             const std::size_t encoded = Encode(at, char_size, out + length);
             if (encoded == 0) out[length++] = '?';
             length += encoded;
@@ -147,6 +217,55 @@ std::size_t GbkToTerminal::Convert(const char* bytes, std::size_t size, char* ou
     }
     return length;
 }
+
+void TerminalReplies::Clear() {
+    reports_ = 0;
+    keys_size_ = 0;
+    partial_size_ = 0;
+}
+
+void TerminalReplies::AddKey(char byte) {
+    if (keys_size_ < kMaxKeys) keys_[keys_size_++] = byte;
+}
+
+// What looked like the start of a report was keys after all.
+void TerminalReplies::GiveUpReport() {
+    for (std::size_t at = 0; at < partial_size_; ++at) AddKey(partial_[at]);
+    partial_size_ = 0;
+}
+
+// Whether `byte` can follow what has come of a report: ESC [ digits ; digits R.
+bool TerminalReplies::Continues(char byte) const {
+    if (partial_size_ == 1) return byte == '[';
+    return partial_size_ + 1 < sizeof partial_ &&
+           (std::isdigit(static_cast<unsigned char>(byte)) || byte == ';' || byte == 'R');
+}
+
+void TerminalReplies::TakeReport() {
+    partial_[partial_size_] = '\0';
+    CursorPosition position{0, 0};
+    char separator = 0, end = 0;
+    const bool report = std::sscanf(partial_ + 2, "%d%c%d%c", &position.row, &separator, &position.column, &end) == 4 &&
+                        separator == ';' && end == 'R';
+    if (!report || reports_ == kMaxReports) return GiveUpReport();
+    report_[reports_++] = position;
+    partial_size_ = 0;
+}
+
+void TerminalReplies::Add(const char* bytes, std::size_t size) {
+    for (std::size_t at = 0; at < size; ++at) {
+        const char byte = bytes[at];
+        if (partial_size_ > 0 && !Continues(byte)) GiveUpReport();
+        if (partial_size_ == 0 && byte != '\033') {
+            AddKey(byte);
+            continue;
+        }
+        partial_[partial_size_++] = byte;
+        if (byte == 'R') TakeReport();
+    }
+}
+
+void TerminalReplies::Finish() { GiveUpReport(); }
 
 bool ColourSequences(const char* command_line, bool truecolor, char (&sequences)[kColourSequencesSize]) {
     const int colour = ColourOf(command_line);

@@ -22,28 +22,82 @@ public:
     static constexpr std::size_t kMaxOutput = kMaxEncoded * (kMaxInput + kMaxPending);
 
     // Prepares to write to a terminal whose charset is `codeset`
-    // (nl_langinfo(CODESET)); a C locale's ASCII is taken for UTF-8. False
-    // when the C library cannot convert GBK to it.
+    // (nl_langinfo(CODESET)); a C locale's ASCII is taken for UTF-8, and
+    // GBK, GB18030 and CP936 get the bytes as they are. False when the C
+    // library cannot convert GBK to it.
     bool Open(const char* codeset);
     void Close();
+
+    // The full block in the terminal's charset, written to `out`; its
+    // length, or 0 where the charset lacks it.
+    std::size_t Block(char (&out)[kMaxEncoded]);
+
+    // Each filled square is two columns wide, as on the console. Until the
+    // terminal has been measured, the C library's width of the full block
+    // (wcwidth) tells whether to write it once or twice; a GBK terminal
+    // gets it once. Once measured, its cursor's advance after one full
+    // block decides: 2 columns, once; 1, twice; 0 (it cannot draw it),
+    // "??", as where the charset lacks it.
+    void SetBlockAdvance(int columns);
 
     // Converts `size` more bytes, at most kMaxInput, into `out`, which has
     // room for kMaxOutput, and returns the length written. A character split
     // between two calls is converted whole in the second; a byte that is no
-    // GBK, and a character that the charset lacks, become "?". Each full
-    // block is two columns wide, as on the console: where the terminal
-    // shows it narrower, or lacks it, it is written twice.
+    // GBK, and a character that the charset lacks, become "?".
     std::size_t Convert(const char* bytes, std::size_t size, char* out);
 
 private:
     std::size_t Encode(const char* utf8, std::size_t size, char* out);
+    std::size_t PassGbk(const char* bytes, std::size_t size, char* out);
+    std::size_t ConvertGbk(const char* bytes, std::size_t size, char* out);
+    void SetFilled(const char* block, std::size_t block_size, int copies);
 
     iconv_t from_gbk_;     // GBK to UTF-8
     iconv_t to_terminal_;  // UTF-8 to the terminal's charset, unless that is UTF-8
     bool utf8_terminal_;
-    bool widen_blocks_;
+    bool gbk_terminal_;
+    char filled_[2 * kMaxEncoded];  // a filled square, as the terminal gets it
+    std::size_t filled_size_;
     char pending_[kMaxPending];  // the start of a character cut off by the last call
     std::size_t pending_size_;
+};
+
+// A cursor position, counted from 1 as terminals report it.
+struct CursorPosition {
+    int row, column;
+};
+
+// Sorts what a terminal sends while it is asked where its cursor is: its
+// cursor position reports (ESC [ row ; column R), and everything else, which
+// is keys typed meanwhile, in their order. Bytes may arrive a piece at a
+// time. It has no constructor, so that it can live in static storage.
+class TerminalReplies {
+public:
+    static constexpr std::size_t kMaxKeys = 4096;
+    static constexpr int kMaxReports = 2;
+
+    void Clear();
+    void Add(const char* bytes, std::size_t size);
+    // Takes a report cut off at the end for keys.
+    void Finish();
+
+    int reports() const { return reports_; }
+    const CursorPosition& report(int index) const { return report_[index]; }
+    const char* keys() const { return keys_; }
+    std::size_t keys_size() const { return keys_size_; }
+
+private:
+    void AddKey(char byte);
+    bool Continues(char byte) const;
+    void TakeReport();
+    void GiveUpReport();
+
+    CursorPosition report_[kMaxReports];
+    int reports_;
+    char keys_[kMaxKeys];
+    std::size_t keys_size_;
+    char partial_[16];  // a report begun but not ended
+    std::size_t partial_size_;
 };
 
 // Room for the escape sequences of any `color` command line.

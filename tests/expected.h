@@ -49,6 +49,13 @@ inline std::string Colour(const std::string& osc_rgb, const std::string& paramet
     return "\x1B]10;rgb:" + osc_rgb + "\x1B\\" + "\x1B]11;rgb:00/00/00\x1B\\" + "\x1B[" + parameters + "m";
 }
 
+// How a terminal is asked how wide it draws the full block: the cursor
+// saved, its position asked before and after one `block`, two spaces over
+// the block, and the cursor back.
+inline std::string Probe(const std::string& block) {
+    return "\x1B" "7\x1B[6n" + block + "\x1B[6n\x1B" "8  \x1B" "8";
+}
+
 // `text` with every line end turned into CR LF, as a Windows text-mode
 // stream or a terminal writes it, and as Enter reaches a Windows program.
 inline std::string WithCrLf(const std::string& text) {

@@ -1,8 +1,10 @@
-// The terminal layer's two translations: GBK to the terminal's charset, and
-// `color` to escape sequences.
+// The terminal layer's translations: GBK to the terminal's charset, `color`
+// to escape sequences, and the terminal's replies to cursor positions.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "expected.h"
 #include "terminal-posix.h"
@@ -21,6 +23,11 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     bool usable() const { return usable_; }
+    std::string Block() {
+        char block[GbkToTerminal::kMaxEncoded];
+        return std::string(block, converter_.Block(block));
+    }
+    void SetBlockAdvance(int columns) { converter_.SetBlockAdvance(columns); }
     std::string Convert(const std::string& bytes) {
         char out[GbkToTerminal::kMaxOutput];
         return std::string(out, converter_.Convert(bytes.data(), bytes.size(), out));
@@ -66,6 +73,40 @@ TEST(GbkToTerminalTest, EachCharsetGetsItsOwnBytes) {
     }
 }
 
+// Once the terminal has measured the full block, its advance decides each
+// filled square; a GBK terminal's bytes are otherwise left as they are.
+TEST(GbkToTerminalTest, MeasuredAdvanceDecidesTheFilledSquare) {
+    struct Case {
+        const char* codeset;
+        std::string block, unmeasured, two_columns, one_column;
+    };
+    const Case cases[] = {
+        {"UTF-8", "█", "██", "█", "██"},
+        {"GBK", "\xA8\x80", "\xA8\x80", "\xA8\x80", "\xA8\x80\xA8\x80"},
+        {"GB18030", "\xA8\x80", "\xA8\x80", "\xA8\x80", "\xA8\x80\xA8\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codeset);
+        Converter converter(c.codeset);
+        ASSERT_TRUE(converter.usable());
+        EXPECT_EQ(converter.Block(), c.block);
+        EXPECT_EQ(converter.Convert("\xA8\x80 \xBB"), c.unmeasured + " ");
+        EXPECT_EQ(converter.Convert("\xB6\xA8"), c.codeset == std::string("UTF-8") ? "欢" : "\xBB\xB6");
+        converter.SetBlockAdvance(2);
+        EXPECT_EQ(converter.Convert("\x80\n"), c.two_columns + "\n");  // the block cut in two
+        converter.SetBlockAdvance(1);
+        EXPECT_EQ(converter.Convert("\xA8\x80\xFF"), c.one_column + (c.codeset == std::string("UTF-8") ? "\uFFFD" : "\xFF"));
+        converter.SetBlockAdvance(0);
+        EXPECT_EQ(converter.Convert("\xA8\x80"), "??");
+    }
+}
+
+TEST(GbkToTerminalTest, CharsetWithoutTheBlockHasNoneToMeasure) {
+    Converter converter("ISO-8859-1");
+    ASSERT_TRUE(converter.usable());
+    EXPECT_EQ(converter.Block(), "");
+}
+
 TEST(GbkToTerminalTest, UnknownCharsetCannotBeOpened) {
     Converter converter("NO-SUCH-CHARSET");
     EXPECT_FALSE(converter.usable());
@@ -84,6 +125,39 @@ TEST(GbkToTerminalTest, LargestInputFitsTheOutput) {
     Converter converter("UTF-8");
     EXPECT_EQ(converter.Convert(blocks), widened);
     EXPECT_EQ(converter.Convert(invalid), replaced);
+}
+
+// What a terminal sends back, a piece at a time: its two reports, and the
+// keys typed meanwhile, the Escape key and arrows included.
+TEST(TerminalRepliesTest, SortsReportsFromKeys) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::vector<std::pair<int, int>> reports;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"Plain", {"\x1B[3;1R\x1B[3;3R"}, {{3, 1}, {3, 3}}, ""},
+        {"Split", {"\x1B", "[12", ";1", "R\x1B[12;2", "R"}, {{12, 1}, {12, 2}}, ""},
+        {"KeysAround", {"6\n\x1B[1;1R", "x\x1B[1;3R7"}, {{1, 1}, {1, 3}}, "6\nx7"},
+        {"EscapeKeyFirst", {"\x1B\x1B[1;1R"}, {{1, 1}}, "\x1B"},
+        {"ArrowKey", {"\x1B[A\x1B[2;5R"}, {{2, 5}}, "\x1B[A"},
+        {"NotReports", {"\x1B[;R\x1B[1;2;3R\x1B[5R"}, {}, "\x1B[;R\x1B[1;2;3R\x1B[5R"},
+        {"CutOff", {"\x1B[1;1R\x1B[1;"}, {{1, 1}}, "\x1B[1;"},
+        {"TooLong", {"\x1B[1234567890123;1R"}, {}, "\x1B[1234567890123;1R"},
+        {"ThirdReportIsKeys", {"\x1B[1;1R\x1B[1;2R\x1B[1;3R"}, {{1, 1}, {1, 2}}, "\x1B[1;3R"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static TerminalReplies replies;
+        replies.Clear();
+        for (const std::string& piece : c.pieces) replies.Add(piece.data(), piece.size());
+        replies.Finish();
+        std::vector<std::pair<int, int>> reports;
+        for (int i = 0; i < replies.reports(); ++i) reports.emplace_back(replies.report(i).row, replies.report(i).column);
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(std::string(replies.keys(), replies.keys_size()), c.keys);
+    }
 }
 
 std::string Sequences(const char* command_line, bool truecolor) {
