@@ -1,0 +1,176 @@
+// The board in real terminal emulators, as the user sees it: each one runs
+// under a virtual X server, the choice is typed with xdotool, and the board
+// is found in a screenshot of the window. However the terminal draws the
+// full block, the filled squares must stand at the columns of a
+// chessboard: every four columns, the odd rows two columns in.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screenshot.h"
+
+extern char** environ;
+
+namespace {
+
+const int kColumns = 40;  // of every terminal window here, which has no border
+const std::string kLocales = CHESSBOARD_TEST_LOCPATH;
+
+pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+    std::vector<char*> argv, envp;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+std::string Output(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string output;
+    char buffer[256];
+    for (std::size_t size; (size = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, size);
+    pclose(pipe);
+    return output;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// One virtual X server for all the terminals: it picks a free display itself.
+class XServer : public testing::Environment {
+public:
+    void SetUp() override {
+        int display_pipe[2];
+        if (pipe(display_pipe) != 0) return;
+        pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp"},
+                     {});
+        close(display_pipe[1]);
+        char number[16] = {};
+        const bool told = pid_ > 0 && read(display_pipe[0], number, sizeof number - 1) > 0;
+        close(display_pipe[0]);
+        if (told) display_ = ":" + std::to_string(std::atoi(number));
+    }
+    void TearDown() override {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    static const std::string& display() { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    static std::string display_;
+};
+std::string XServer::display_;
+testing::Environment* const kXServer = testing::AddGlobalTestEnvironment(new XServer);
+
+struct Terminal {
+    const char* name;
+    const char* locale;
+    std::vector<std::string> command;  // up to the command it runs
+};
+
+void PrintTo(const Terminal& terminal, std::ostream* os) { *os << terminal.name; }
+
+std::vector<std::string> Xterm(std::vector<std::string> options) {
+    std::vector<std::string> command = {"xterm", "-title", "chessboard-test", "-geometry", "40x20", "-b", "0",
+                                        "-bw", "0", "+sb", "-bg", "white", "-fg", "black",
+                                        "-fa", "DejaVu Sans Mono", "-fd", "WenQuanYi Zen Hei Mono", "-fs", "14"};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back("-e");
+    return command;
+}
+
+std::vector<std::string> Mlterm(std::vector<std::string> options) {
+    std::vector<std::string> command = {"mlterm", "-T", "chessboard-test", "-g", "40x20", "--border=0", "--sb=false",
+                                        "-b", "white", "-f", "black", "-w", "14"};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back("-e");
+    return command;
+}
+
+class XTerminalTest : public testing::TestWithParam<Terminal> {};
+
+// Choice 2 (White) leaves the window's colours: black squares on white.
+TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
+    const Terminal& terminal = GetParam();
+    ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
+    if (std::string(terminal.locale) != "C.UTF-8" && kLocales.empty()) GTEST_SKIP() << "no locales could be made here";
+    char folder[] = "/tmp/chessboard-x-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string ended = std::string(folder) + "/ended", picture = std::string(folder) + "/screen.pgm";
+
+    std::vector<std::string> command = terminal.command;
+    for (const char* word : {"sh", "-c", "\"$0\"; touch \"$1\"; sleep 600", CHESSBOARD_PROGRAM}) command.push_back(word);
+    command.push_back(ended);
+    const std::string locale = std::string("LC_ALL=") + terminal.locale;
+    const pid_t pid = Spawn(command, {"DISPLAY=" + XServer::display(), "LANG=" + std::string(terminal.locale), locale,
+                                      "LOCPATH=" + kLocales, "TERM=xterm"});
+    ASSERT_GT(pid, 0);
+    const std::string xdotool = "DISPLAY=" + XServer::display() + " timeout 30 xdotool ";
+    const std::string window = Output(xdotool + "search --sync --name '^chessboard-test$' | head -n 1");
+    std::string window_id = window.substr(0, window.find('\n'));
+    bool shown = false;
+    if (!window_id.empty()) {
+        // Keys reach a window only once it has the focus, and a terminal
+        // that is still starting up drops them: they are typed again until
+        // the program has ended.
+        for (int attempt = 0; attempt < 5 && !Exists(ended); ++attempt) {
+            std::system((xdotool + "windowfocus --sync " + window_id).c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            std::system((xdotool + "type 2").c_str());
+            std::system((xdotool + "key Return").c_str());
+            for (int wait = 0; wait < 40 && !Exists(ended); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // for the drawing
+        shown = Exists(ended) && std::system(("DISPLAY=" + XServer::display() + " import -window " + window_id + " -depth 8" +
+                                              " " + picture).c_str()) == 0;
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    const Image screen = shown ? ReadPgm(picture) : Image{};
+    std::system(("rm -rf " + std::string(folder)).c_str());
+    ASSERT_FALSE(window_id.empty()) << "the terminal's window did not appear";
+    ASSERT_TRUE(shown) << "the program did not end, or no screenshot was taken";
+
+    const BoardLayout board = FindBoard(screen);
+    ASSERT_TRUE(board.found) << "no chessboard on the screen";
+    const double column = static_cast<double>(screen.width) / kColumns;
+    EXPECT_NEAR(board.period, 4 * column, 2.0) << "a filled and an empty square should take four columns";
+    EXPECT_NEAR(board.odd_row_offset, 2 * column, 2.0) << "odd rows should start two columns in";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , XTerminalTest,
+    testing::Values(Terminal{"Xterm", "C.UTF-8", Xterm({})},
+                    // East Asian ambiguous-width characters two columns wide
+                    Terminal{"XtermCjkWidth", "zh_CN.UTF-8", Xterm({"-cjk_width"})},
+                    Terminal{"MltermAmbiguousWide", "C.UTF-8", Mlterm({"-a", "2"})},
+                    // GBK through luit, which hands xterm UTF-8
+                    Terminal{"XtermLuitGbk", "zh_CN.GBK", Xterm({"-lc"})}),
+    [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
+
+}  // namespace
