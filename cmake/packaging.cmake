@@ -1,5 +1,6 @@
-# Packages made by `cpack` in a build tree: a .deb and a .tar.gz on Linux,
-# a .zip of the Windows build.
+# Packages made by `cpack` in a build tree: on Linux a .deb and a .tar.gz,
+# made by cmake/package-linux.cmake so that they are reproducible; a .zip of
+# the Windows build; a .tar.gz elsewhere.
 set(CPACK_PACKAGE_VENDOR "the chessboard authors")
 set(CHESSBOARD_MAINTAINER "the chessboard authors <chessboard@example.org>"
     CACHE STRING "Who answers for the packages, as \"Name <address>\"")
@@ -17,10 +18,13 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR External)
+  set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/package-linux.cmake")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 else()
-  set(CPACK_GENERATOR DEB TGZ)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends, from dpkg-shlibdeps
+  set(CPACK_GENERATOR TGZ)
 endif()
 include(CPack)

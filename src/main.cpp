@@ -4,6 +4,7 @@
 
 #include "board.h"
 #include "console.h"
+#include "options.h"
 
 void Goodbye() { console::Write("Goodbye!\n"); }
 
@@ -54,7 +55,9 @@ int EndOfInput() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int status = 0;
+    if (AnswerOptions(argc, argv, status)) return status;
     console::Open();
     bool done = false;
     while (!done) {
