@@ -27,6 +27,7 @@ endfunction()
 # The same permissions whatever the umask: programs 755, other files 644.
 file(GLOB_RECURSE files LIST_DIRECTORIES true RELATIVE "${stage}" "${stage}/*")
 list(SORT files)
+file(CHMOD "${stage}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 foreach(path IN LISTS files)
   if(IS_DIRECTORY "${stage}/${path}" OR path MATCHES "^usr/bin/")
     file(CHMOD "${stage}/${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
@@ -40,6 +41,7 @@ endforeach()
 foreach(path IN LISTS files)
   run(touch -h -d @${epoch} "${stage}/${path}")
 endforeach()
+run(touch -h -d @${epoch} "${stage}")
 
 # Installed-Size as dpkg counts it: each file in KiB rounded up, and one
 # KiB for each folder.
