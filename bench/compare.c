@@ -1,7 +1,8 @@
 /* Runs programs by turns, each with the same standard input and its output
- * thrown away, and prints each one's median wall time and largest resident
- * memory, and the first one's time as a ratio of each other's. Taking turns
- * spreads any drift of the machine over all of them.
+ * thrown away, and prints each one's median wall time, and the first one's
+ * time as a ratio of each other's. Taking turns spreads any drift of the
+ * machine over all of them. (No memory here: a child's rusage counts the
+ * memory of this process too, up to the exec.)
  *
  * usage: compare RUNS INPUT PROGRAM OTHER... */
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -18,7 +18,6 @@ extern char **environ;
 struct measures {
     const char *program;
     double *times; /* microseconds, one per run */
-    long max_rss;  /* kilobytes, the largest of all runs */
 };
 
 static void run_once(struct measures *m, int run, const char *input) {
@@ -28,12 +27,11 @@ static void run_once(struct measures *m, int run, const char *input) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     char *argv[] = {(char *)m->program, NULL};
     struct timespec start, end;
-    struct rusage usage;
     int status;
     pid_t pid;
     clock_gettime(CLOCK_MONOTONIC, &start);
     if (posix_spawn(&pid, m->program, &actions, NULL, argv, environ) != 0 ||
-        wait4(pid, &status, 0, &usage) != pid) {
+        waitpid(pid, &status, 0) != pid) {
         fprintf(stderr, "compare: cannot run %s\n", m->program);
         exit(1);
     }
@@ -41,7 +39,6 @@ static void run_once(struct measures *m, int run, const char *input) {
     posix_spawn_file_actions_destroy(&actions);
     if (run >= 0) {
         m->times[run] = (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
-        if (usage.ru_maxrss > m->max_rss) m->max_rss = usage.ru_maxrss;
     }
 }
 
@@ -74,7 +71,7 @@ int main(int argc, char **argv) {
     for (int p = 0; p < count; ++p) {
         const double m = p == 0 ? first : median(all[p].times, runs);
         const char *slash = strrchr(all[p].program, '/');
-        printf("  %-12s median %10.1f us  max RSS %6ld KB", slash ? slash + 1 : all[p].program, m, all[p].max_rss);
+        printf("  %-12s median %10.1f us", slash ? slash + 1 : all[p].program, m);
         if (p > 0) printf("  first/this %.2f", first / m);
         printf("\n");
     }

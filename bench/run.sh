@@ -6,6 +6,9 @@
 #     (bench/peer.c, the same job with plain C stdio; goal: faster);
 #   - a flood of a million off-menu lines, then "6", against the peer (goal:
 #     at most 0.6 times, with memory as flat as for one run);
+#   - where GNU time is at hand (Debian: time), the peak resident memory of
+#     one run and of the flood (goal: flat, bounded by the fixed buffers
+#     whatever the length of the input);
 #   - where strace and script are at hand, the write calls of one run at a
 #     UTF-8 terminal (goal: at most 4).
 # Both programs' outputs are checked to be the same bytes first.
@@ -43,6 +46,13 @@ echo "one run, $runs times each:"
 "$work/compare" "$runs" "$work/one" "$build/chessboard" "$work/floor" "$work/peer"
 echo "a million off-menu lines, $((runs / 100 > 0 ? runs / 100 : 1)) times each:"
 "$work/compare" "$((runs / 100 > 0 ? runs / 100 : 1))" "$work/flood" "$build/chessboard" "$work/peer"
+
+if [ -x /usr/bin/time ]; then
+    for input in one flood; do
+        /usr/bin/time -f "peak resident memory, $input: %M KB (as GNU time reports it)" \
+            "$build/chessboard" <"$work/$input" >/dev/null
+    done
+fi
 
 if command -v strace >/dev/null && command -v script >/dev/null; then
     LC_ALL=C.UTF-8 TERM=xterm script -qec \

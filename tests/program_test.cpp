@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "expected.h"
 #include "run_program.h"
@@ -156,6 +157,50 @@ TEST(NonBlockingStreamsTest, AreWaitedFor) {
             << outcome.out.size() << " bytes arrived";
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.status, 0);
+    }
+}
+
+// --help and --version answer at once, without the menu and without
+// reading the input; the first of them wins. Other arguments are ignored.
+TEST(OptionsTest, HelpAndVersionAnswerAtOnce) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string first_line;  // empty: the menu, as without arguments
+    };
+    const std::string usage = "Usage: chessboard [--help] [--version]";
+    const std::string version = "chessboard " CHESSBOARD_VERSION;
+    const Case cases[] = {
+        {{"--help"}, usage},
+        {{"--version"}, version},
+        {{"--version", "--help"}, version},
+        {{"extra", "--help"}, usage},
+        {{"-h"}, ""},
+        {{"--", "--help"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        const Outcome outcome = RunProgram(Streams{Typed("6\n"), "", "", false, false}, c.arguments);
+        if (c.first_line.empty()) {
+            EXPECT_EQ(outcome.out, Written(expected::Menu() + expected::Farewell()));
+        } else {
+            EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1), Written(c.first_line + "\n"));
+            EXPECT_EQ(outcome.out.find("Input 1-6:"), std::string::npos);
+        }
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
+    }
+}
+
+TEST(OptionsTest, VersionNamesTheLicence) {
+    const Outcome outcome = RunProgram(Streams{"", "", "", false, false}, {"--version"});
+    EXPECT_NE(outcome.out.find("Licence: MIT"), std::string::npos) << outcome.out;
+}
+
+TEST(OptionsTest, WriteErrorIsNotSuccess) {
+    for (const char* option : {"--help", "--version"}) {
+        const Outcome outcome = RunProgram(Streams{"", "", "/dev/full", false, false}, {option});
+        EXPECT_EQ(outcome.err, Written("chessboard: write error: No space left on device\n")) << option;
+        EXPECT_EQ(outcome.status, 1) << option;
     }
 }
 

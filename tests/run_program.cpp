@@ -46,19 +46,20 @@ private:
     std::string path_;
 };
 
-std::vector<char*> Command() {
+std::vector<char*> Command(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     static std::string launcher = CHESSBOARD_LAUNCHER;
     static std::string program = CHESSBOARD_PROGRAM;
     if (!launcher.empty()) argv.push_back(launcher.data());
     argv.push_back(program.data());
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     return argv;
 }
 
 // Starts the program with the file actions given, and the default action
 // for SIGPIPE whatever this process does with it.
-pid_t Spawn(const posix_spawn_file_actions_t& actions) {
+pid_t Spawn(const posix_spawn_file_actions_t& actions, const std::vector<std::string>& arguments = {}) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t default_signals;
@@ -66,7 +67,7 @@ pid_t Spawn(const posix_spawn_file_actions_t& actions) {
     sigaddset(&default_signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &default_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> argv = Command();
+    std::vector<char*> argv = Command(arguments);
     pid_t pid = 0;
     const int spawn_error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
@@ -93,7 +94,7 @@ int AwaitExit(pid_t pid) {
 
 bool WindowsTextMode() { return CHESSBOARD_TEXT_MODE != 0; }
 
-Outcome RunProgram(const Streams& streams) {
+Outcome RunProgram(const Streams& streams, const std::vector<std::string>& arguments) {
     const TempFile input(streams.input), out, err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -110,7 +111,7 @@ Outcome RunProgram(const Streams& streams) {
         posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_TRUNC, 0);
     }
     posix_spawn_file_actions_addopen(&actions, 2, err.path().c_str(), O_WRONLY | O_TRUNC, 0);
-    const pid_t pid = Spawn(actions);
+    const pid_t pid = Spawn(actions, arguments);
     posix_spawn_file_actions_destroy(&actions);
 
     Outcome outcome;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 struct Streams {
     std::string input;         // the bytes on standard input...
@@ -23,7 +24,7 @@ struct Outcome {
 // A program that has not ended this long after it started is killed.
 constexpr std::chrono::seconds kPatience{20};
 
-Outcome RunProgram(const Streams& streams);
+Outcome RunProgram(const Streams& streams, const std::vector<std::string>& arguments = {});
 inline Outcome RunProgram(const std::string& input) { return RunProgram(Streams{input, "", "", false, false}); }
 
 // Both standard streams are pipes that the parent left non-blocking, as an
