@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "command_output.h"
+
 namespace {
 
 const auto kPatience = std::chrono::seconds(30);
@@ -15,21 +17,11 @@ const auto kPatience = std::chrono::seconds(30);
 // A tmux server of this test's own, so that nothing else is disturbed.
 std::string Tmux() { return "tmux -u -f /dev/null -L chessboard-test-" + std::to_string(getpid()) + " "; }
 
-std::string Output(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t size; (size = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, size);
-    pclose(pipe);
-    return output;
-}
-
 void Execute(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
-std::string Capture(const std::string& flags) { return Output(Tmux() + "capture-pane -p -S - " + flags); }
+std::string Capture(const std::string& flags) { return CommandOutput(Tmux() + "capture-pane -p -S - " + flags); }
 
 // Waits until `text` is on the screen; false when it does not come in time.
 bool AwaitText(const std::string& text) {

@@ -62,9 +62,8 @@ private:
                 throw std::runtime_error("cannot answer");
             }
         }
-        const bool ended = sequence_.size() == 2 ? !csi && !osc
-                           : csi                 ? byte >= 0x40 && byte <= 0x7E
-                                                 : osc && (byte == '\a' || sequence_.substr(sequence_.size() - 2) == "\x1B\\");
+        const bool osc_ended = osc && (byte == '\a' || sequence_.substr(sequence_.size() - 2) == "\x1B\\");
+        const bool ended = sequence_.size() == 2 ? !csi && !osc : csi ? byte >= 0x40 && byte <= 0x7E : osc && osc_ended;
         if (ended || sequence_.size() > 64) sequence_.clear();
     }
 

@@ -95,7 +95,8 @@ TEST(GbkToTerminalTest, MeasuredAdvanceDecidesTheFilledSquare) {
         converter.SetBlockAdvance(2);
         EXPECT_EQ(converter.Convert("\x80\n"), c.two_columns + "\n");  // the block cut in two
         converter.SetBlockAdvance(1);
-        EXPECT_EQ(converter.Convert("\xA8\x80\xFF"), c.one_column + (c.codeset == std::string("UTF-8") ? "\uFFFD" : "\xFF"));
+        const std::string not_gbk = c.codeset == std::string("UTF-8") ? "\uFFFD" : "\xFF";  // as it was
+        EXPECT_EQ(converter.Convert("\xA8\x80\xFF"), c.one_column + not_gbk);
         converter.SetBlockAdvance(0);
         EXPECT_EQ(converter.Convert("\xA8\x80"), "??");
     }
@@ -154,7 +155,9 @@ TEST(TerminalRepliesTest, SortsReportsFromKeys) {
         for (const std::string& piece : c.pieces) replies.Add(piece.data(), piece.size());
         replies.Finish();
         std::vector<std::pair<int, int>> reports;
-        for (int i = 0; i < replies.reports(); ++i) reports.emplace_back(replies.report(i).row, replies.report(i).column);
+        for (int i = 0; i < replies.reports(); ++i) {
+            reports.emplace_back(replies.report(i).row, replies.report(i).column);
+        }
         EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(std::string(replies.keys(), replies.keys_size()), c.keys);
     }

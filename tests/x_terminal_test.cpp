@@ -5,7 +5,6 @@
 // chessboard: every four columns, the odd rows two columns in.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,14 +12,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "command_output.h"
 #include "screenshot.h"
 
 extern char** environ;
@@ -40,16 +38,6 @@ pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::stri
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
     return pid;
-}
-
-std::string Output(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return "";
-    std::string output;
-    char buffer[256];
-    for (std::size_t size; (size = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, size);
-    pclose(pipe);
-    return output;
 }
 
 bool Exists(const std::string& path) {
@@ -121,15 +109,15 @@ TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string ended = std::string(folder) + "/ended", picture = std::string(folder) + "/screen.pgm";
 
+    // The window stays open once the program has ended, for the screenshot.
     std::vector<std::string> command = terminal.command;
-    for (const char* word : {"sh", "-c", "\"$0\"; touch \"$1\"; sleep 600", CHESSBOARD_PROGRAM}) command.push_back(word);
-    command.push_back(ended);
+    command.insert(command.end(), {"sh", "-c", "\"$0\"; touch \"$1\"; sleep 600", CHESSBOARD_PROGRAM, ended});
     const std::string locale = std::string("LC_ALL=") + terminal.locale;
     const pid_t pid = Spawn(command, {"DISPLAY=" + XServer::display(), "LANG=" + std::string(terminal.locale), locale,
                                       "LOCPATH=" + kLocales, "TERM=xterm"});
     ASSERT_GT(pid, 0);
     const std::string xdotool = "DISPLAY=" + XServer::display() + " timeout 30 xdotool ";
-    const std::string window = Output(xdotool + "search --sync --name '^chessboard-test$' | head -n 1");
+    const std::string window = CommandOutput(xdotool + "search --sync --name '^chessboard-test$' | head -n 1");
     std::string window_id = window.substr(0, window.find('\n'));
     bool shown = false;
     if (!window_id.empty()) {
@@ -146,8 +134,8 @@ TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // for the drawing
-        shown = Exists(ended) && std::system(("DISPLAY=" + XServer::display() + " import -window " + window_id + " -depth 8" +
-                                              " " + picture).c_str()) == 0;
+        const std::string import = "DISPLAY=" + XServer::display() + " import -window " + window_id;
+        shown = Exists(ended) && std::system((import + " -depth 8 " + picture).c_str()) == 0;
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
