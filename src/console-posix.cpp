@@ -59,6 +59,12 @@ void WriteAll(const char* bytes, std::size_t size) {
     }
 }
 
+// For what must go out at once, not through the buffer.
+bool WriteNow(const char* bytes, std::size_t size) {
+    WriteAll(bytes, size);
+    return write_error == 0;
+}
+
 void Show(const char* bytes, std::size_t size) {
     if (!converting) return WriteAll(bytes, size);
     static char converted[GbkToTerminal::kMaxOutput];
@@ -95,7 +101,7 @@ void MeasureBlock() {
     if (block_size == 0) return;  // the charset lacks it: "??" anyway
     static TerminalReplies replies;
     bool keys_are_input = false;
-    const int advance = MeasureAdvance(block, block_size, replies, keys_are_input);
+    const int advance = MeasureAdvance(block, block_size, WriteNow, replies, keys_are_input);
     if (advance >= 0) converter.SetBlockAdvance(advance);
     if (keys_are_input) input.Keep(replies.keys(), replies.keys_size());
 }

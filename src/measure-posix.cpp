@@ -71,19 +71,6 @@ int AnswerChannel(bool& is_input) {
     return channel;
 }
 
-bool WriteAll(const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(STDOUT_FILENO, bytes, size);
-        if (written > 0) {
-            bytes += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            return false;
-        }
-    }
-    return true;
-}
-
 long MillisecondsSince(const timespec& start) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -112,7 +99,7 @@ void ReadReplies(TerminalReplies& replies) {
 
 // The probe: save the cursor, ask, the glyph, ask, then two spaces over
 // the glyph and the cursor back where it was.
-int Ask(const char* glyph, std::size_t size, TerminalReplies& replies) {
+int Ask(const char* glyph, std::size_t size, TerminalReplies& replies, WriteOut write_out) {
     char probe[32];
     std::size_t length = 0;
     const auto append = [&](const char* bytes, std::size_t count) {
@@ -123,7 +110,7 @@ int Ask(const char* glyph, std::size_t size, TerminalReplies& replies) {
     append("\0337\033[6n", 6);
     append(glyph, size);
     append("\033[6n\0338  \0338", 10);
-    if (!WriteAll(probe, length)) return -1;
+    if (!write_out(probe, length)) return -1;
     ReadReplies(replies);
     if (replies.reports() < 2) return -1;
     const CursorPosition& before = replies.report(0);
@@ -134,7 +121,8 @@ int Ask(const char* glyph, std::size_t size, TerminalReplies& replies) {
 
 }  // namespace
 
-int MeasureAdvance(const char* glyph, std::size_t size, TerminalReplies& replies, bool& keys_are_input) {
+int MeasureAdvance(const char* glyph, std::size_t size, WriteOut write_out, TerminalReplies& replies,
+                   bool& keys_are_input) {
     replies.Clear();
     keys_are_input = false;
     asked = AnswerChannel(keys_are_input);
@@ -147,7 +135,7 @@ int MeasureAdvance(const char* glyph, std::size_t size, TerminalReplies& replies
         quiet.c_cc[VMIN] = 1;
         quiet.c_cc[VTIME] = 0;
         if (tcsetattr(asked, TCSANOW, &quiet) == 0) {
-            advance = Ask(glyph, size, replies);
+            advance = Ask(glyph, size, replies, write_out);
             tcsetattr(asked, TCSANOW, &settings);
         }
         UnguardSettings();

@@ -9,9 +9,12 @@
 
 #include "terminal-posix.h"
 
+// Writes `size` bytes to standard output; false where that failed.
+using WriteOut = bool (*)(const char* bytes, std::size_t size);
+
 // Writes `glyph` (in the terminal's charset) to the terminal on standard
-// output between two cursor position requests, then wipes it out and puts
-// the cursor back. Returns how many columns the cursor moved (0, 1 or 2),
+// output with `write_out`, between two cursor position requests, then wipes
+// it out and puts the cursor back. Returns how many columns the cursor moved (0, 1 or 2),
 // or -1 where that cannot be told: the answers do not come within about a
 // second, the terminal cannot be read, or the program runs in the
 // background.
@@ -20,6 +23,7 @@
 // the terminal's settings are restored on every path, a signal that ends
 // the program included. Keys typed meanwhile at standard input end up in
 // `replies.keys()` when `keys_are_input` comes back true.
-int MeasureAdvance(const char* glyph, std::size_t size, TerminalReplies& replies, bool& keys_are_input);
+int MeasureAdvance(const char* glyph, std::size_t size, WriteOut write_out, TerminalReplies& replies,
+                   bool& keys_are_input);
 
 #endif
