@@ -132,6 +132,12 @@ void GbkToTerminal::SetFilled(const char* block, std::size_t block_size, int cop
     }
 }
 
+// Writes a filled square to `out` and returns its length.
+std::size_t GbkToTerminal::PutFilled(char* out) const {
+    std::memcpy(out, filled_, filled_size_);
+    return filled_size_;
+}
+
 // One character of UTF-8 in the terminal's charset; 0 where it lacks it.
 std::size_t GbkToTerminal::Encode(const char* utf8, std::size_t size, char* out) {
     if (utf8_terminal_) {
@@ -169,8 +175,7 @@ std::size_t GbkToTerminal::PassGbk(const char* bytes, std::size_t size, char* ou
             break;
         }
         if (char_size == 2 && std::memcmp(bytes + at, kGbkBlock, 2) == 0) {
-            std::memcpy(out + length, filled_, filled_size_);
-            length += filled_size_;
+            length += PutFilled(out + length);
         } else {
             std::memcpy(out + length, bytes + at, char_size);
             length += char_size;
@@ -206,8 +211,7 @@ std::size_t GbkToTerminal::ConvertGbk(const char* bytes, std::size_t size, char*
     for (const char* at = utf8; at < decoded;) {
         const std::size_t char_size = Utf8Length(*at);
         if (char_size == kUtf8Size && std::memcmp(at, kBlock, kUtf8Size) == 0) {
-            std::memcpy(out + length, filled_, filled_size_);
-            length += filled_size_;
+            length += PutFilled(out + length);
         } else {
             const std::size_t encoded = Encode(at, char_size, out + length);
             if (encoded == 0) out[length++] = '?';

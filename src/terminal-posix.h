@@ -51,6 +51,7 @@ private:
     std::size_t PassGbk(const char* bytes, std::size_t size, char* out);
     std::size_t ConvertGbk(const char* bytes, std::size_t size, char* out);
     void SetFilled(const char* block, std::size_t block_size, int copies);
+    std::size_t PutFilled(char* out) const;
 
     iconv_t from_gbk_;     // GBK to UTF-8
     iconv_t to_terminal_;  // UTF-8 to the terminal's charset, unless that is UTF-8
