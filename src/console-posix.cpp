@@ -4,6 +4,7 @@
 // sequences; files and pipes get the bytes unchanged.
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "buffers.h"
 #include "console.h"
 #include "measure-posix.h"
+#include "replies-posix.h"
 #include "terminal-posix.h"
 
 namespace {
@@ -25,6 +27,8 @@ bool interactive = false;  // either end is a terminal: show the output before e
 bool dumb = false;         // TERM=dumb: no escape sequences
 bool converting = false;   // text goes through the converter
 GbkToTerminal converter;
+TerminalReplies replies;
+bool answers_on_input = false;  // the terminal's answers come on standard input
 int read_error = 0, write_error = 0;
 
 // The common convention of terminals that take 24-bit colours.
@@ -74,11 +78,7 @@ void Show(const char* bytes, std::size_t size) {
     }
 }
 
-// Once output has failed, nothing more can be shown, so there is nothing
-// left to read for: the input counts as ended.
-long Read(char* buffer, std::size_t size) {
-    if (interactive) output.Drain(Show);
-    if (write_error != 0) return 0;
+long ReadOnce(char* buffer, std::size_t size) {
     for (;;) {
         errno = 0;
         const ssize_t got = read(STDIN_FILENO, buffer, size);
@@ -92,18 +92,42 @@ long Read(char* buffer, std::size_t size) {
     }
 }
 
+// A line of the terminal's that held answers alone, ended by neither a line
+// end nor an answer: the user's Ctrl-D on what was, to them, an empty line.
+bool EndedByEof(const char* bytes, std::size_t size) {
+    termios settings;
+    return bytes[size - 1] != '\n' && tcgetattr(STDIN_FILENO, &settings) == 0 && (settings.c_lflag & ICANON) != 0;
+}
+
+// The keys among what the terminal sends: its answers, whenever they come,
+// are neither a choice nor an end of input.
+long ReadKeys(char* buffer, std::size_t size) {
+    char* const read_into = buffer + TerminalReplies::kMaxSequence;
+    for (;;) {
+        const long got = ReadOnce(read_into, size - TerminalReplies::kMaxSequence);
+        if (got <= 0) return got;
+        const std::size_t keys = replies.Filter(read_into, static_cast<std::size_t>(got), buffer);
+        if (keys > 0) return static_cast<long>(keys);
+        if (EndedByEof(read_into, static_cast<std::size_t>(got))) return 0;
+    }
+}
+
+// Once output has failed, nothing more can be shown, so there is nothing
+// left to read for: the input counts as ended.
+long Read(char* buffer, std::size_t size) {
+    if (interactive) output.Drain(Show);
+    if (write_error != 0) return 0;
+    return answers_on_input ? ReadKeys(buffer, size) : ReadOnce(buffer, size);
+}
+
 // How wide the terminal draws the full block decides how each filled
 // square is written. It is measured once, before anything else is shown,
-// so that the answers do not mix with the user's choice.
+// so that the menu and the board are written knowing it.
 void MeasureBlock() {
     char block[GbkToTerminal::kMaxEncoded];
     const std::size_t block_size = converter.Block(block);
     if (block_size == 0) return;  // the charset lacks it: "??" anyway
-    static TerminalReplies replies;
-    bool keys_are_input = false;
-    const int advance = MeasureAdvance(block, block_size, WriteNow, replies, keys_are_input);
-    if (advance >= 0) converter.SetBlockAdvance(advance);
-    if (keys_are_input) input.Keep(replies.keys(), replies.keys_size());
+    converter.SetBlockAdvance(MeasureAdvance(block, block_size, WriteNow, replies, input, answers_on_input));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "buffers.h"
 #include "console.h"
+#include "square.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ HANDLE screen = INVALID_HANDLE_VALUE;  // standard output, where it is a console
 bool interactive = false;              // either end is a console: show the output before each wait
 char lead_byte = 0;                    // a character cut in two by the last piece
 bool has_lead_byte = false;
-enum class BlockWidth { kUnmeasured, kOneColumn, kTwoColumns } block_width = BlockWidth::kUnmeasured;
+int blocks_per_square = -1;            // unmeasured
 int read_error = 0, write_error = 0;
 
 bool IsConsole(HANDLE handle) {
@@ -66,6 +67,14 @@ bool CursorCell(long& cell) {
     return true;
 }
 
+// A filled square after its first full block: one more where the block
+// took one column, "??" where it took none.
+std::size_t FinishSquare(wchar_t* text) {
+    if (blocks_per_square == 2) text[0] = kBlock;
+    if (blocks_per_square == 0) text[0] = text[1] = L'?';
+    return blocks_per_square == 2 ? 1 : blocks_per_square == 0 ? 2 : 0;
+}
+
 // Writes the first full block and sees how far the cursor moves: that
 // depends on the console's code page and font. Where it cannot be told,
 // the console is trusted to show it two columns wide.
@@ -73,9 +82,10 @@ void MeasureBlock() {
     long before = 0, after = 0;
     const bool measured = CursorCell(before);
     WriteToConsole(&kBlock, 1);
-    const bool one_column = measured && CursorCell(after) && after - before == 1;
-    block_width = one_column ? BlockWidth::kOneColumn : BlockWidth::kTwoColumns;
-    if (one_column) WriteToConsole(&kBlock, 1);
+    blocks_per_square = BlocksPerSquare(measured && CursorCell(after) ? static_cast<int>(after - before) : -1);
+    if (blocks_per_square < 0) blocks_per_square = 1;
+    wchar_t rest[2];
+    WriteToConsole(rest, FinishSquare(rest));
 }
 
 bool IsLeadByte(char byte) { return IsDBCSLeadByteEx(kGbk, static_cast<BYTE>(byte)) != 0; }
@@ -98,19 +108,19 @@ void ShowOnConsole(const char* bytes, std::size_t size) {
     wchar_t decoded[1 + kPiece];
     const int decoded_size =
         whole == 0 ? 0 : MultiByteToWideChar(kGbk, 0, gbk, static_cast<int>(whole), decoded, 1 + kPiece);
-    wchar_t text[2 * (1 + kPiece)];
+    wchar_t text[3 * (1 + kPiece)];  // a full block may become three characters
     std::size_t text_size = 0;
     for (int at = 0; at < decoded_size; ++at) {
         const wchar_t character = decoded[at];
-        if (character == kBlock && block_width == BlockWidth::kUnmeasured) {
+        if (character == kBlock && blocks_per_square < 0) {
             WriteToConsole(text, text_size);
             text_size = 0;
             MeasureBlock();
             continue;
         }
         if (character == L'\n') text[text_size++] = L'\r';
-        if (character == kBlock && block_width == BlockWidth::kOneColumn) text[text_size++] = kBlock;
         text[text_size++] = character;
+        if (character == kBlock) text_size += FinishSquare(text + text_size);
     }
     WriteToConsole(text, text_size);
 }

@@ -7,23 +7,33 @@
 
 #include <cstddef>
 
-#include "terminal-posix.h"
+#include "buffers.h"
+#include "replies-posix.h"
 
 // Writes `size` bytes to standard output; false where that failed.
 using WriteOut = bool (*)(const char* bytes, std::size_t size);
 
 // Writes `glyph` (in the terminal's charset) to the terminal on standard
 // output with `write_out`, between two cursor position requests, then wipes
-// it out and puts the cursor back. Returns how many columns the cursor moved (0, 1 or 2),
-// or -1 where that cannot be told: the answers do not come within about a
-// second, the terminal cannot be read, or the program runs in the
-// background.
+// it out and puts the cursor back. Returns how many columns the cursor moved
+// (0, 1 or 2), or -1 where that cannot be told: the answers do not come
+// within about a second, the terminal cannot be read, the program runs in
+// the background, or the answers make no sense. A cursor too near the
+// right edge, where the glyph would wrap, is measured again at the start of
+// the next line.
 //
-// The answers are read with echo and line editing off for just that long;
-// the terminal's settings are restored on every path, a signal that ends
-// the program included. Keys typed meanwhile at standard input end up in
-// `replies.keys()` when `keys_are_input` comes back true.
+// While it waits, echo is off and the terminal's line editing stays on, so
+// that the keys typed meanwhile come as they would at the menu: they go to
+// `input`, an end of input (Ctrl-D) included, and are echoed afterwards.
+// The terminal's settings come back on every path: a signal that ends the
+// program does so once the answers still due have come (or the second has
+// passed) and the settings are restored; Ctrl-Z stops it the same way, and
+// the wait ends when it goes on.
+//
+// `answers_on_input` comes back true where the answers come on standard
+// input: every later read from it must then pass through `replies`, which
+// takes out answers that come too late.
 int MeasureAdvance(const char* glyph, std::size_t size, WriteOut write_out, TerminalReplies& replies,
-                   bool& keys_are_input);
+                   InputBuffer& input, bool& answers_on_input);
 
 #endif

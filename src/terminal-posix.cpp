@@ -8,6 +8,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "square.h"
+
 namespace {
 
 const char kBlock[] = "\xE2\x96\x88";        // U+2588 FULL BLOCK in UTF-8
@@ -114,9 +116,11 @@ std::size_t GbkToTerminal::Block(char (&out)[kMaxEncoded]) {
 }
 
 void GbkToTerminal::SetBlockAdvance(int columns) {
+    const int blocks = BlocksPerSquare(columns);
+    if (blocks < 0) return;
     char block[kMaxEncoded];
-    const std::size_t block_size = columns > 0 ? Block(block) : 0;
-    SetFilled(block, block_size, columns == 2 ? 1 : 2);
+    const std::size_t block_size = blocks > 0 ? Block(block) : 0;
+    SetFilled(block, block_size, blocks > 0 ? blocks : 2);
 }
 
 // A filled square: `copies` blocks, or as many "?" where there is none.
@@ -221,55 +225,6 @@ std::size_t GbkToTerminal::ConvertGbk(const char* bytes, std::size_t size, char*
     }
     return length;
 }
-
-void TerminalReplies::Clear() {
-    reports_ = 0;
-    keys_size_ = 0;
-    partial_size_ = 0;
-}
-
-void TerminalReplies::AddKey(char byte) {
-    if (keys_size_ < kMaxKeys) keys_[keys_size_++] = byte;
-}
-
-// What looked like the start of a report was keys after all.
-void TerminalReplies::GiveUpReport() {
-    for (std::size_t at = 0; at < partial_size_; ++at) AddKey(partial_[at]);
-    partial_size_ = 0;
-}
-
-// Whether `byte` can follow what has come of a report: ESC [ digits ; digits R.
-bool TerminalReplies::Continues(char byte) const {
-    if (partial_size_ == 1) return byte == '[';
-    return partial_size_ + 1 < sizeof partial_ &&
-           (std::isdigit(static_cast<unsigned char>(byte)) || byte == ';' || byte == 'R');
-}
-
-void TerminalReplies::TakeReport() {
-    partial_[partial_size_] = '\0';
-    CursorPosition position{0, 0};
-    char separator = 0, end = 0;
-    const bool report = std::sscanf(partial_ + 2, "%d%c%d%c", &position.row, &separator, &position.column, &end) == 4 &&
-                        separator == ';' && end == 'R';
-    if (!report || reports_ == kMaxReports) return GiveUpReport();
-    report_[reports_++] = position;
-    partial_size_ = 0;
-}
-
-void TerminalReplies::Add(const char* bytes, std::size_t size) {
-    for (std::size_t at = 0; at < size; ++at) {
-        const char byte = bytes[at];
-        if (partial_size_ > 0 && !Continues(byte)) GiveUpReport();
-        if (partial_size_ == 0 && byte != '\033') {
-            AddKey(byte);
-            continue;
-        }
-        partial_[partial_size_++] = byte;
-        if (byte == 'R') TakeReport();
-    }
-}
-
-void TerminalReplies::Finish() { GiveUpReport(); }
 
 bool ColourSequences(const char* command_line, bool truecolor, char (&sequences)[kColourSequencesSize]) {
     const int colour = ColourOf(command_line);

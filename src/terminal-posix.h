@@ -36,8 +36,8 @@ public:
     // terminal has been measured, the C library's width of the full block
     // (wcwidth) tells whether to write it once or twice; a GBK terminal
     // gets it once. Once measured, its cursor's advance after one full
-    // block decides: 2 columns, once; 1, twice; 0 (it cannot draw it),
-    // "??", as where the charset lacks it.
+    // block decides (BlocksPerSquare); an advance that tells nothing
+    // changes nothing.
     void SetBlockAdvance(int columns);
 
     // Converts `size` more bytes, at most kMaxInput, into `out`, which has
@@ -61,44 +61,6 @@ private:
     std::size_t filled_size_;
     char pending_[kMaxPending];  // the start of a character cut off by the last call
     std::size_t pending_size_;
-};
-
-// A cursor position, counted from 1 as terminals report it.
-struct CursorPosition {
-    int row, column;
-};
-
-// Sorts what a terminal sends while it is asked where its cursor is: its
-// cursor position reports (ESC [ row ; column R), and everything else, which
-// is keys typed meanwhile, in their order. Bytes may arrive a piece at a
-// time. It has no constructor, so that it can live in static storage.
-class TerminalReplies {
-public:
-    static constexpr std::size_t kMaxKeys = 4096;
-    static constexpr int kMaxReports = 2;
-
-    void Clear();
-    void Add(const char* bytes, std::size_t size);
-    // Takes a report cut off at the end for keys.
-    void Finish();
-
-    int reports() const { return reports_; }
-    const CursorPosition& report(int index) const { return report_[index]; }
-    const char* keys() const { return keys_; }
-    std::size_t keys_size() const { return keys_size_; }
-
-private:
-    void AddKey(char byte);
-    bool Continues(char byte) const;
-    void TakeReport();
-    void GiveUpReport();
-
-    CursorPosition report_[kMaxReports];
-    int reports_;
-    char keys_[kMaxKeys];
-    std::size_t keys_size_;
-    char partial_[16];  // a report begun but not ended
-    std::size_t partial_size_;
 };
 
 // Room for the escape sequences of any `color` command line.

@@ -51,9 +51,9 @@ inline std::string Colour(const std::string& osc_rgb, const std::string& paramet
 
 // How a terminal is asked how wide it draws the full block: the cursor
 // saved, its position asked before and after one `block`, two spaces over
-// the block, and the cursor back.
+// the block, the cursor back, and the status request that ends the answers.
 inline std::string Probe(const std::string& block) {
-    return "\x1B" "7\x1B[6n" + block + "\x1B[6n\x1B" "8  \x1B" "8";
+    return "\x1B" "7\x1B[6n" + block + "\x1B[6n\x1B" "8  \x1B" "8\x1B[5n";
 }
 
 // `text` with every line end turned into CR LF, as a Windows text-mode

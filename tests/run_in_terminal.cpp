@@ -12,21 +12,71 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
-const int kPatienceMs = 10000;
-const std::string kPositionRequest = "\x1B[6n";
+using Clock = std::chrono::steady_clock;
+const std::chrono::milliseconds kPatience{10000};
+const int kRows = 24;
 
-// The played terminal's cursor. It knows just enough of what terminals do
-// to follow the program's output: printable characters, CR, LF, saving and
-// restoring the cursor (ESC 7, ESC 8); other escape sequences move nothing.
+void WriteAll(int fd, const std::string& bytes) {
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        throw std::runtime_error("cannot write to the terminal");
+    }
+}
+
+// The program's process.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    pid_t pid() const { return pid_; }
+    bool exited() const { return waited_; }
+
+    void Check() {
+        if (!waited_ && waitpid(pid_, &wait_status_, WNOHANG) == pid_) waited_ = true;
+    }
+
+    int Wait() {
+        while (!waited_ && waitpid(pid_, &wait_status_, 0) != pid_) {
+        }
+        waited_ = true;
+        return wait_status_;
+    }
+
+private:
+    pid_t pid_;
+    bool waited_ = false;
+    int wait_status_ = 0;
+};
+
+// The played terminal. It knows just enough of what terminals do to follow
+// the program's output: printable characters, CR, LF, wrapping at the right
+// edge, saving and restoring the cursor (ESC 7, ESC 8); other escape
+// sequences move nothing. It answers as it is played.
 class Cursor {
 public:
-    Cursor(int terminal, const PlayedTerminal& played) : terminal_(terminal), played_(played) {}
+    Cursor(int terminal, const TerminalRun& run, Child& child)
+        : terminal_(terminal), run_(run), played_(run.terminal), child_(child), row_(played_.start_row), column_(played_.start_column) {}
 
     void Follow(const std::string& bytes) {
         for (char byte : bytes) Step(byte);
+    }
+
+    // Gives the answers that are due.
+    void Deliver() {
+        while (!answers_.empty() && answers_.front().first <= Clock::now()) {
+            WriteAll(terminal_, answers_.front().second);
+            answers_.erase(answers_.begin());
+        }
+    }
+    bool answering() const { return !answers_.empty(); }
+    // Gives every answer still to come, when it is due.
+    void DeliverAll() {
+        while (answering()) {
+            std::this_thread::sleep_until(answers_.front().first);
+            Deliver();
+        }
     }
     const std::vector<int>& line_widths() const { return line_widths_; }
 
@@ -37,12 +87,38 @@ private:
         if (!character_.empty() || value >= 0x80) return StepInCharacter(byte);
         if (byte == '\r') {
             column_ = 1;
+            wrap_ = false;
         } else if (byte == '\n') {
-            line_widths_.push_back(widest_ - 1);
-            ++row_;
-            widest_ = column_;
+            NewLine();
         } else if (value >= 0x20) {
-            Advance(1);
+            Print(1);
+        }
+    }
+
+    void NewLine() {
+        line_widths_.push_back(widest_ - 1);
+        row_ = std::min(row_ + 1, kRows);
+        widest_ = column_;
+        wrap_ = false;
+    }
+
+    void Answer(const std::string& answer) {
+        if (!played_.answers) return;
+        answers_.emplace_back(Clock::now() + std::chrono::milliseconds(played_.answer_delay_ms), answer);
+        Deliver();
+    }
+
+    // The first question is when the keys and the signal of the run come.
+    void Asked() {
+        if (asked_) return;
+        asked_ = true;
+        if (!run_.typed_when_asked.empty()) WriteAll(terminal_, run_.typed_when_asked);
+        if (run_.signal_when_asked == SIGINT) {
+            WriteAll(terminal_, "\x03");
+        } else if (run_.signal_when_asked == SIGTSTP) {
+            WriteAll(terminal_, "\x1A");
+        } else if (run_.signal_when_asked != 0) {
+            kill(child_.pid(), run_.signal_when_asked);
         }
     }
 
@@ -56,11 +132,15 @@ private:
         } else if (sequence_ == "\x1B" "8") {
             row_ = saved_row_;
             column_ = saved_column_;
-        } else if (sequence_ == kPositionRequest && played_.answers) {
-            const std::string answer = "\x1B[" + std::to_string(row_) + ";" + std::to_string(column_) + "R";
-            if (write(terminal_, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) {
-                throw std::runtime_error("cannot answer");
-            }
+            wrap_ = false;
+        } else if (sequence_ == "\x1B[6n") {
+            Asked();
+            const std::size_t index = reports_given_++;
+            Answer(index < played_.reports.size()
+                       ? played_.reports[index]
+                       : "\x1B[" + std::to_string(row_) + ";" + std::to_string(column_) + "R");
+        } else if (sequence_ == "\x1B[5n") {
+            Answer("\x1B[0n");
         }
         const bool osc_ended = osc && (byte == '\a' || sequence_.substr(sequence_.size() - 2) == "\x1B\\");
         const bool ended = sequence_.size() == 2 ? !csi && !osc : csi ? byte >= 0x40 && byte <= 0x7E : osc && osc_ended;
@@ -72,10 +152,10 @@ private:
     void StepInCharacter(char byte) {
         character_ += byte;
         if (character_ == played_.block) {
-            Advance(played_.block_columns);
+            Print(played_.block_columns);
             character_.clear();
         } else if (played_.block.compare(0, character_.size(), character_) != 0 && Complete()) {
-            Advance(2);
+            Print(2);
             character_.clear();
         }
     }
@@ -88,29 +168,56 @@ private:
         return character_.size() == length;
     }
 
-    void Advance(int columns) {
+    // As xterm does: a character that does not fit wraps to the next line,
+    // and one that reaches the last column leaves the cursor there, to wrap
+    // before the next.
+    void Print(int columns) {
+        if (columns == 0) return;
+        if (wrap_ || column_ + columns - 1 > played_.columns) {
+            column_ = 1;
+            NewLine();
+        }
         column_ += columns;
         widest_ = std::max(widest_, column_);
+        if (column_ > played_.columns) {
+            column_ = played_.columns;
+            wrap_ = true;
+        }
     }
 
     int terminal_;
+    const TerminalRun& run_;
     const PlayedTerminal& played_;
+    Child& child_;
     std::string sequence_, character_;
-    int row_ = 1, column_ = 1, widest_ = 1, saved_row_ = 1, saved_column_ = 1;
+    int row_, column_, widest_ = 1, saved_row_ = 1, saved_column_ = 1;
+    bool wrap_ = false, asked_ = false;
+    std::size_t reports_given_ = 0;
+    std::vector<std::pair<Clock::time_point, std::string>> answers_;
     std::vector<int> line_widths_;
 };
 
-// Reads what the terminal receives until `awaited` has arrived or, with
-// nothing awaited, until the program has closed the terminal. False when
-// that does not happen in time. A `cursor` follows it as it comes.
-bool ReadScreen(int terminal, std::string& screen, const std::string& awaited, Cursor* cursor = nullptr) {
+enum class Outcome { kArrived, kClosed, kTimedOut };
+
+// Reads what the terminal (or the pipe) receives until `awaited` has
+// arrived and every answer is given or, with nothing awaited, until the
+// program has ended and all it wrote has been read. A `cursor` follows it as it comes and answers.
+Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, Cursor* cursor, Child& child) {
+    const auto deadline = Clock::now() + kPatience;
     for (;;) {
-        if (!awaited.empty() && screen.find(awaited) != std::string::npos) return true;
-        pollfd readable{terminal, POLLIN, 0};
-        if (poll(&readable, 1, kPatienceMs) <= 0) return false;
+        if (cursor != nullptr) cursor->Deliver();
+        child.Check();
+        const bool answered = cursor == nullptr || !cursor->answering();
+        if (!awaited.empty() && screen.find(awaited) != std::string::npos && answered) return Outcome::kArrived;
+        if (Clock::now() > deadline) return Outcome::kTimedOut;
+        pollfd readable{shown, POLLIN, 0};
+        if (poll(&readable, 1, 10) <= 0) {
+            if (child.exited()) return Outcome::kClosed;  // and all it wrote has been read
+            continue;
+        }
         char buffer[4096];
-        const ssize_t size = read(terminal, buffer, sizeof buffer);
-        if (size <= 0) return awaited.empty();  // the program has closed it
+        const ssize_t size = read(shown, buffer, sizeof buffer);
+        if (size <= 0) return Outcome::kClosed;
         const std::string piece(buffer, static_cast<std::size_t>(size));
         screen += piece;
         if (cursor != nullptr) cursor->Follow(piece);
@@ -124,8 +231,46 @@ bool ReadScreen(int terminal, std::string& screen, const std::string& awaited, C
     _exit(127);
 }
 
+// Ctrl-Z needs job control: the program runs in a process group of its
+// own, under this process, which takes the terminal back when the program
+// stops and, as a shell's fg does, gives it back and lets it go on. Each
+// stop is told on `told`: 'E' where echo was on then, 'e' where it was off.
+// This process ends as the program did.
+[[noreturn]] void RunAsJob(const TerminalRun& run, int told) {
+    int ready[2];
+    if (pipe(ready) != 0) _exit(124);
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        char byte = 0;
+        if (read(ready[0], &byte, 1) != 1) _exit(125);
+        StartProgram(run.environment);
+    }
+    signal(SIGTTOU, SIG_IGN);  // for tcsetpgrp from the background
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    if (write(ready[1], "!", 1) != 1) _exit(124);
+    for (;;) {
+        int wait_status = 0;
+        if (waitpid(job, &wait_status, WUNTRACED) != job) _exit(124);
+        if (WIFSTOPPED(wait_status)) {
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            termios settings{};
+            const char echo = tcgetattr(STDIN_FILENO, &settings) == 0 && (settings.c_lflag & ECHO) != 0 ? 'E' : 'e';
+            if (write(told, &echo, 1) != 1) _exit(124);
+            tcsetpgrp(STDIN_FILENO, job);
+            kill(-job, SIGCONT);
+        } else if (WIFSIGNALED(wait_status)) {
+            signal(WTERMSIG(wait_status), SIG_DFL);
+            raise(WTERMSIG(wait_status));
+        } else {
+            _exit(WEXITSTATUS(wait_status));
+        }
+    }
+}
+
 // The child's side: its streams, then, once `go` says so, the program.
-[[noreturn]] void Child(const TerminalRun& run, int pipe_ends[2], int go) {
+[[noreturn]] void StartChild(const TerminalRun& run, int pipe_ends[2], int go, int told) {
     if (run.output == Output::kPipe) {
         dup2(pipe_ends[1], STDOUT_FILENO);
         close(pipe_ends[0]);
@@ -139,29 +284,47 @@ bool ReadScreen(int terminal, std::string& screen, const std::string& awaited, C
     char ready = 0;
     if (read(go, &ready, 1) != 1) _exit(125);
     close(go);
+    if (run.signal_when_asked == SIGTSTP) RunAsJob(run, told);
     StartProgram(run.environment);
-}
-
-int ExitStatus(pid_t pid) {
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
 }
 
 // Forks the program's process in a new terminal; it starts the program
 // once `go` has been written to.
-pid_t Fork(const TerminalRun& run, int pipe_ends[2], int& terminal, int& go) {
+pid_t Fork(const TerminalRun& run, int pipe_ends[2], int told, int& terminal, int& go) {
     int go_ends[2] = {-1, -1};
     if (pipe(go_ends) != 0) throw std::runtime_error("cannot open a pipe");
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    winsize window{};
+    window.ws_row = kRows;
+    window.ws_col = static_cast<unsigned short>(run.terminal.columns);
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &window);
     if (pid < 0) throw std::runtime_error("cannot open a pseudo-terminal");
     if (pid == 0) {
         close(go_ends[1]);
-        Child(run, pipe_ends, go_ends[0]);
+        StartChild(run, pipe_ends, go_ends[0], told);
     }
     close(go_ends[0]);
     go = go_ends[1];
     return pid;
+}
+
+bool SameSettings(const termios& before, const termios& after) {
+    return before.c_lflag == after.c_lflag && before.c_iflag == after.c_iflag &&
+           std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
+}
+
+// What the terminal's next reader would get: all that is queued, lines
+// ended or not.
+std::string LeftInQueue(int own_side) {
+    termios raw{};
+    if (tcgetattr(own_side, &raw) != 0) return "(unknown)";
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(own_side, TCSANOW, &raw);
+    std::string left;
+    char buffer[4096];
+    for (ssize_t size; (size = read(own_side, buffer, sizeof buffer)) > 0;) left.append(buffer, static_cast<std::size_t>(size));
+    return left;
 }
 
 }  // namespace
@@ -169,72 +332,56 @@ pid_t Fork(const TerminalRun& run, int pipe_ends[2], int& terminal, int& go) {
 TerminalSession RunInTerminal(const TerminalRun& run) {
     int pipe_ends[2] = {-1, -1};
     if (run.output == Output::kPipe && pipe(pipe_ends) != 0) throw std::runtime_error("cannot open a pipe");
+    int told[2] = {-1, -1};  // the stops
+    if (pipe(told) != 0) throw std::runtime_error("cannot open a pipe");
     int terminal = -1, go = -1;
-    const pid_t pid = Fork(run, pipe_ends, terminal, go);
+    Child child(Fork(run, pipe_ends, told[1], terminal, go));
+    close(told[1]);
+    // The terminal's own side, held open so that its settings and what is
+    // queued in it outlive the program.
+    const int own_side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    termios before{}, after{};
+    const bool known = own_side >= 0 && tcgetattr(own_side, &before) == 0;
 
     TerminalSession session;
-    Cursor cursor(terminal, run.terminal);
+    Cursor cursor(terminal, run, child);
     // Keys typed ahead are echoed before the program starts.
-    bool typed = write(terminal, run.typed_ahead.data(), run.typed_ahead.size()) ==
-                 static_cast<ssize_t>(run.typed_ahead.size());
-    typed = typed && (run.typed_ahead.empty() || ReadScreen(terminal, session.screen, "\r\n", &cursor));
-    const auto start = std::chrono::steady_clock::now();
-    typed = typed && write(go, "!", 1) == 1;
+    WriteAll(terminal, run.typed_ahead);
+    bool going = run.typed_ahead.empty() ||
+                 ReadScreen(terminal, session.screen, "\r\n", &cursor, child) == Outcome::kArrived;
+    const auto start = Clock::now();
+    going = going && write(go, "!", 1) == 1;
     close(go);
 
     const int shown = run.output == Output::kPipe ? pipe_ends[0] : terminal;
     std::string& shown_text = run.output == Output::kPipe ? session.piped : session.screen;
     if (run.output == Output::kPipe) close(pipe_ends[1]);
     Cursor* const follow = run.output == Output::kPipe ? nullptr : &cursor;
-    bool ended = false;
-    if (typed && ReadScreen(shown, shown_text, "Input 1-6:", follow)) {
-        session.until_prompt =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        typed = write(terminal, run.keys.data(), run.keys.size()) == static_cast<ssize_t>(run.keys.size());
-        ended = typed && ReadScreen(shown, shown_text, "", follow);
+    Outcome outcome = going ? ReadScreen(shown, shown_text, "Input 1-6:", follow, child) : Outcome::kTimedOut;
+    if (outcome == Outcome::kArrived) {
+        session.until_prompt = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        WriteAll(terminal, run.keys);
+        outcome = ReadScreen(shown, shown_text, "", follow, child);
     }
-    if (!ended) kill(pid, SIGKILL);
-    session.status = ExitStatus(pid);
+    if (outcome == Outcome::kTimedOut) kill(child.pid(), SIGKILL);
+    const int wait_status = child.Wait();
+    session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    char stop = 0;
+    session.stopped = read(told[0], &stop, 1) == 1;
+    session.echo_while_stopped = stop == 'E';
+    close(told[0]);
     if (run.output == Output::kPipe) {
-        ReadScreen(terminal, session.screen, "");  // the echo
+        ReadScreen(terminal, session.screen, "", nullptr, child);  // the echo
         close(pipe_ends[0]);
+    }
+    session.settings_restored = known && tcgetattr(own_side, &after) == 0 && SameSettings(before, after);
+    cursor.DeliverAll();
+    if (own_side >= 0) {
+        session.left_for_shell = LeftInQueue(own_side);
+        close(own_side);
     }
     close(terminal);
     session.line_widths = cursor.line_widths();
     return session;
-}
-
-Interruption InterruptWhileAsking(const std::vector<std::string>& environment, int signal) {
-    TerminalRun run;
-    run.environment = environment;
-    int no_pipe[2] = {-1, -1};
-    int terminal = -1, go = -1;
-    const pid_t pid = Fork(run, no_pipe, terminal, go);
-
-    // The terminal's own side, held open so that its settings outlive the program.
-    const int own_side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-    termios before{}, after{};
-    const bool known = own_side >= 0 && tcgetattr(own_side, &before) == 0;
-    const bool started = write(go, "!", 1) == 1;
-    close(go);
-    std::string screen;
-    if (known && started && ReadScreen(terminal, screen, kPositionRequest)) {
-        if (signal == SIGINT) {
-            if (write(terminal, "\x03", 1) != 1) kill(pid, SIGKILL);
-        } else {
-            kill(pid, signal);
-        }
-    } else {
-        kill(pid, SIGKILL);
-    }
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    Interruption interruption;
-    interruption.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-    interruption.settings_restored = known && tcgetattr(own_side, &after) == 0 &&
-                                     before.c_lflag == after.c_lflag && before.c_iflag == after.c_iflag &&
-                                     std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
-    if (own_side >= 0) close(own_side);
-    close(terminal);
-    return interruption;
 }

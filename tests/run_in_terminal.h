@@ -1,6 +1,6 @@
 // Runs the program in a real pseudo-terminal, as a user at a terminal would.
-// The test plays the terminal: it answers cursor position requests and
-// keeps track of where its cursor is.
+// The test plays the terminal: it answers the program's questions, late or
+// never if it likes, keeps track of where its cursor is, and types.
 #ifndef CHESSBOARD_TESTS_RUN_IN_TERMINAL_H
 #define CHESSBOARD_TESTS_RUN_IN_TERMINAL_H
 
@@ -8,22 +8,29 @@
 #include <string>
 #include <vector>
 
-// How the played terminal draws the full block and answers requests for
-// its cursor's position (ESC [ 6 n).
+// How the played terminal draws and answers. It answers cursor position
+// requests (ESC [ 6 n) and status requests (ESC [ 5 n), and, like xterm,
+// holds its cursor in the last column until the next character.
 struct PlayedTerminal {
     std::string block = "█";  // the full block in the terminal's charset
     int block_columns = 1;     // how far the cursor moves for it: 2, 1 or 0
     bool answers = true;       // false: it never answers
+    int answer_delay_ms = 0;   // how long each answer takes
+    std::vector<std::string> reports;  // answers to the position requests, in place of the cursor's
+    int columns = 80;                     // of the window, which has 24 rows
+    int start_row = 1, start_column = 1;  // where the cursor stands when the program starts
 };
 
 enum class Output { kTerminal, kPipe };
 
 struct TerminalRun {
     std::vector<std::string> environment;  // NAME=VALUE, in place of this process's locale and TERM
-    std::string keys;                      // typed once the prompt has come out
+    std::string keys;                      // typed once the prompt has come out and every answer is given
     Output output = Output::kTerminal;     // where standard output goes
     std::string stdin_path;                // standard input from this file, not the terminal
     std::string typed_ahead;               // typed before the program starts
+    std::string typed_when_asked;          // typed as soon as the first question comes
+    int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
     PlayedTerminal terminal;
 };
 
@@ -31,7 +38,12 @@ struct TerminalSession {
     std::string screen;            // every byte the terminal received, echo included
     std::string piped;             // standard output, where it is a pipe
     int status = -1;               // exit status; -1 when the program did not exit
-    std::vector<int> line_widths;  // how many columns each finished line took
+    int signal = 0;                // the signal that ended the program, or 0
+    bool stopped = false;          // it stopped (and was then let go on, as by fg)
+    bool echo_while_stopped = false;
+    bool settings_restored = false;  // the terminal's settings are as they were before the program
+    std::string left_for_shell;      // what the terminal sent that nobody read, once every answer is given
+    std::vector<int> line_widths;    // how many columns each finished line took
     std::chrono::milliseconds until_prompt{0};  // from the start until the prompt came out
 };
 
@@ -46,15 +58,5 @@ inline TerminalSession RunInTerminal(const std::vector<std::string>& environment
     run.output = output;
     return RunInTerminal(run);
 }
-
-struct Interruption {
-    int signal = 0;                 // the signal that ended the program, or 0
-    bool settings_restored = false; // the terminal's settings are as they were before the program
-};
-
-// Starts the program at a terminal that never answers and, while the
-// program waits for the answer, sends it `signal`: SIGINT is typed as
-// Ctrl-C, others are sent with kill.
-Interruption InterruptWhileAsking(const std::vector<std::string>& environment, int signal);
 
 #endif

@@ -1,5 +1,6 @@
 // The terminal layer's translations: GBK to the terminal's charset, `color`
-// to escape sequences, and the terminal's replies to cursor positions.
+// to escape sequences, the terminal's answers told from the keys, and the
+// filled square's rule.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "expected.h"
+#include "replies-posix.h"
+#include "square.h"
 #include "terminal-posix.h"
 
 namespace {
@@ -128,39 +131,67 @@ TEST(GbkToTerminalTest, LargestInputFitsTheOutput) {
     EXPECT_EQ(converter.Convert(invalid), replaced);
 }
 
-// What a terminal sends back, a piece at a time: its two reports, and the
-// keys typed meanwhile, the Escape key and arrows included.
-TEST(TerminalRepliesTest, SortsReportsFromKeys) {
+// What a terminal sends back, a piece at a time, among the keys typed
+// meanwhile: the Escape key, arrows and report-like keys included. Each
+// case asks one question (two reports, then the status answer) of a 24 x 80
+// window, unless it says otherwise.
+TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
     struct Case {
         const char* name;
         std::vector<std::string> pieces;
-        std::vector<std::pair<int, int>> reports;
+        std::vector<std::pair<int, int>> reports;  // 0, 0: outside the window
         std::string keys;
+        int due_after;
+        int questions;
     };
     const Case cases[] = {
-        {"Plain", {"\x1B[3;1R\x1B[3;3R"}, {{3, 1}, {3, 3}}, ""},
-        {"Split", {"\x1B", "[12", ";1", "R\x1B[12;2", "R"}, {{12, 1}, {12, 2}}, ""},
-        {"KeysAround", {"6\n\x1B[1;1R", "x\x1B[1;3R7"}, {{1, 1}, {1, 3}}, "6\nx7"},
-        {"EscapeKeyFirst", {"\x1B\x1B[1;1R"}, {{1, 1}}, "\x1B"},
-        {"ArrowKey", {"\x1B[A\x1B[2;5R"}, {{2, 5}}, "\x1B[A"},
-        {"NotReports", {"\x1B[;R\x1B[1;2;3R\x1B[5R"}, {}, "\x1B[;R\x1B[1;2;3R\x1B[5R"},
-        {"CutOff", {"\x1B[1;1R\x1B[1;"}, {{1, 1}}, "\x1B[1;"},
-        {"TooLong", {"\x1B[1234567890123;1R"}, {}, "\x1B[1234567890123;1R"},
-        {"ThirdReportIsKeys", {"\x1B[1;1R\x1B[1;2R\x1B[1;3R"}, {{1, 1}, {1, 2}}, "\x1B[1;3R"},
+        {"Plain", {"\x1B[3;1R\x1B[3;3R\x1B[0n"}, {{3, 1}, {3, 3}}, "", 0, 1},
+        {"Split", {"\x1B", "[12", ";1", "R\x1B[12;2", "R\x1B[", "0", "n"}, {{12, 1}, {12, 2}}, "", 0, 1},
+        {"KeysAround", {"6\n\x1B[1;1R", "x\x1B[1;3R7\x1B[0n8"}, {{1, 1}, {1, 3}}, "6\nx78", 0, 1},
+        {"EscapeKeyFirst", {"\x1B\x1B[1;1R"}, {{1, 1}}, "\x1B", 1, 1},
+        {"ArrowKey", {"\x1B[A\x1B[2;5R"}, {{2, 5}}, "\x1B[A", 1, 1},
+        {"NotReports", {"\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[1n"}, {}, "\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[1n", 1, 1},
+        {"CutOffWaits", {"\x1B[1;1R\x1B[1;"}, {{1, 1}}, "", 1, 1},
+        {"OutsideTheWindow", {"\x1B[25;1R\x1B[1;81R\x1B[0;1R"}, {{0, 0}, {0, 0}, {0, 0}}, "", 1, 1},
+        {"BeyondInt", {"\x1B[1;2147483648R\x1B[1;4294967297R\x1B[99999999999999999999;1R"},
+         {{0, 0}, {0, 0}, {0, 0}}, "", 1, 1},
+        {"LastColumn", {"\x1B[24;80R"}, {{24, 80}}, "", 1, 1},
+        // A key like a report is a report while answers are due, and a key after.
+        {"ReportLikeKeyAfterTheAnswers", {"\x1B[1;5R\x1B[0n\x1B[1;5R\x1B[0n"}, {{1, 5}}, "\x1B[1;5R\x1B[0n", 0, 1},
+        {"NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}, {}, "\x1B[1;1R\x1B]11;rgb:0/0/0\x07", 0, 0},
+        {"TwoQuestions", {"\x1B[1;80R\x1B[1;80R\x1B[0n\x1B[2;1R\x1B[2;3R\x1B[0n"},
+         {{1, 80}, {1, 80}, {2, 1}, {2, 3}}, "", 0, 2},
+        // Strings, ended by ST, BEL, or a bare ESC (urxvt).
+        {"Strings", {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\", "\x1B]11;rgb:0/0/0\x07\x1B]4;12;rgb:5c/5c/ff\x1B", "\x1B[0n"},
+         {}, "", 0, 1},
+        {"TooLongForAnAnswer", {"\x1B]" + std::string(70, 'x') + "\x07"}, {}, "\x1B]" + std::string(70, 'x') + "\x07",
+         1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         static TerminalReplies replies;
-        replies.Clear();
-        for (const std::string& piece : c.pieces) replies.Add(piece.data(), piece.size());
-        replies.Finish();
-        std::vector<std::pair<int, int>> reports;
-        for (int i = 0; i < replies.reports(); ++i) {
-            reports.emplace_back(replies.report(i).row, replies.report(i).column);
+        replies.Clear(24, 80);
+        for (int i = 0; i < c.questions; ++i) replies.Expect();
+        std::string keys;
+        for (const std::string& piece : c.pieces) {
+            // In place, as the console reads: the keys start before the bytes.
+            std::string buffer(TerminalReplies::kMaxSequence, '\0');
+            buffer += piece;
+            const std::size_t size = replies.Filter(&buffer[TerminalReplies::kMaxSequence], piece.size(), &buffer[0]);
+            keys += buffer.substr(0, size);
         }
+        std::vector<std::pair<int, int>> reports;
+        for (int i = 0; i < replies.reports(); ++i) reports.emplace_back(replies.report(i).row, replies.report(i).column);
         EXPECT_EQ(reports, c.reports);
-        EXPECT_EQ(std::string(replies.keys(), replies.keys_size()), c.keys);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(replies.due(), c.due_after);
     }
+}
+
+// The same rule on every platform: a filled square is two columns wide.
+TEST(BlocksPerSquareTest, FromTheBlocksAdvance) {
+    const std::pair<int, int> cases[] = {{2, 1}, {1, 2}, {0, 0}, {3, -1}, {-1, -1}};
+    for (const auto& c : cases) EXPECT_EQ(BlocksPerSquare(c.first), c.second) << "advance " << c.first;
 }
 
 std::string Sequences(const char* command_line, bool truecolor) {

@@ -26,6 +26,15 @@ const std::string kLocales = CHESSBOARD_TEST_LOCPATH;  // made at build time, or
 std::string Utf8Menu() { return Probe("█") + WithCrLf(expected::Utf8Menu()); }
 std::string Utf8Board() { return WithCrLf(expected::Utf8Board()); }
 
+// A terminal that draws the full block `block_columns` wide.
+PlayedTerminal Drawing(const std::string& block, int block_columns, bool answers) {
+    PlayedTerminal terminal;
+    terminal.block = block;
+    terminal.block_columns = block_columns;
+    terminal.answers = answers;
+    return terminal;
+}
+
 struct Choice {
     const char* name;
     const char* key;
@@ -87,7 +96,7 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
         TerminalRun run;
         run.environment = {std::string("LC_ALL=") + c.locale, "LOCPATH=" + kLocales, "TERM=xterm"};
         run.keys = "2\r";
-        if (std::string(c.locale) == "zh_CN.GBK") run.terminal = PlayedTerminal{expected::kFilled, 2, true};
+        if (std::string(c.locale) == "zh_CN.GBK") run.terminal = Drawing(expected::kFilled, 2, true);
         const TerminalSession session = RunInTerminal(run);
         EXPECT_EQ(session.screen, c.menu + "2\r\n" + c.board);
         EXPECT_EQ(session.status, 0);
@@ -134,7 +143,8 @@ TEST(TerminalTest, MenuReachesAPipeBeforeTheWait) {
 // Terminals draw the full block in different widths, whatever the C
 // library says: CJK-configured ones two columns wide, most others one, and
 // some not at all. The terminal itself is asked, and every board row is 16
-// columns in each.
+// columns in each, wherever the cursor stood and whatever the terminal
+// answered. A menu and an end of input later, the terminal is as it was.
 struct Played {
     const char* name;
     const char* locale;
@@ -145,6 +155,12 @@ struct Played {
 void PrintTo(const Played& played, std::ostream* os) { *os << played.name; }
 
 class PlayedTerminalTest : public testing::TestWithParam<Played> {};
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 TEST_P(PlayedTerminalTest, EveryBoardRowIsSixteenColumns) {
     const Played& played = GetParam();
@@ -161,19 +177,45 @@ TEST_P(PlayedTerminalTest, EveryBoardRowIsSixteenColumns) {
     for (std::size_t row = session.line_widths.size() - 8; row < session.line_widths.size(); ++row) {
         EXPECT_EQ(session.line_widths[row], 16) << "row " << row;
     }
+    EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1);
     EXPECT_EQ(session.status, 0);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
     // A terminal that never answers is given about a second.
     EXPECT_LT(session.until_prompt.count(), 3000);
 }
 
+PlayedTerminal AtColumn(int start_column, int block_columns) {
+    PlayedTerminal terminal;
+    terminal.block_columns = block_columns;
+    terminal.columns = 40;
+    terminal.start_column = start_column;
+    return terminal;
+}
+
+PlayedTerminal Reporting(std::vector<std::string> reports) {
+    PlayedTerminal terminal;
+    terminal.reports = std::move(reports);
+    return terminal;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , PlayedTerminalTest,
-    testing::Values(Played{"BlockTwoColumns", "C.UTF-8", PlayedTerminal{"█", 2, true}, "█"},
-                    Played{"BlockOneColumn", "C.UTF-8", PlayedTerminal{"█", 1, true}, "██"},
-                    Played{"BlockNotDrawn", "C.UTF-8", PlayedTerminal{"█", 0, true}, "??"},
-                    Played{"NeverAnswers", "C.UTF-8", PlayedTerminal{"█", 1, false}, "██"},
-                    Played{"GbkBlockOneColumn", "zh_CN.GBK", PlayedTerminal{expected::kFilled, 1, true},
-                           expected::kFilled + expected::kFilled}),
+    testing::Values(Played{"BlockTwoColumns", "C.UTF-8", Drawing("█", 2, true), "█"},
+                    Played{"BlockOneColumn", "C.UTF-8", Drawing("█", 1, true), "██"},
+                    Played{"BlockNotDrawn", "C.UTF-8", Drawing("█", 0, true), "??"},
+                    Played{"NeverAnswers", "C.UTF-8", Drawing("█", 1, false), "██"},
+                    Played{"GbkBlockOneColumn", "zh_CN.GBK", Drawing(expected::kFilled, 1, true),
+                           expected::kFilled + expected::kFilled},
+                    // A terminal holds its cursor in the last column: the
+                    // block would wrap there, or be squeezed into one column.
+                    Played{"LastColumn", "C.UTF-8", AtColumn(40, 1), "██"},
+                    Played{"LastTwoColumnsBlockTwoColumns", "C.UTF-8", AtColumn(39, 2), "█"},
+                    Played{"LastTwoColumnsBlockOneColumn", "C.UTF-8", AtColumn(39, 1), "██"},
+                    // Numbers beyond any window, and beyond int, are no position.
+                    Played{"BeyondInt", "C.UTF-8", Reporting({"\x1B[1;2147483648R", "\x1B[1;2147483647R"}), "██"},
+                    Played{"BeyondUnsigned", "C.UTF-8", Reporting({"\x1B[1;4294967297R", "\x1B[1;4294967299R"}),
+                           "██"}),
     [](const testing::TestParamInfo<Played>& param) { return std::string(param.param.name); });
 
 // Keys typed before the program asks the terminal reach the menu.
@@ -186,15 +228,119 @@ TEST(TerminalTest, KeysTypedAheadAreKept) {
     EXPECT_EQ(session.status, 0);
 }
 
-// However the program is ended while it waits for the terminal's answer,
-// the terminal gets its echo and line editing back.
-TEST(TerminalTest, SettingsAreRestoredWhenASignalEndsTheWait) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        const Interruption interruption = InterruptWhileAsking(kUtf8, signal);
-        EXPECT_EQ(interruption.signal, signal);
-        EXPECT_TRUE(interruption.settings_restored);
+// What the user types while the terminal is still to answer acts as it
+// would at the menu: line editing, Ctrl-D, any amount, a key that looks
+// like an answer; and it is shown. The terminal answers from row 5, where
+// an answer taken for keys would choose Purple.
+struct Typed {
+    const char* name;
+    std::string while_asked;  // typed as soon as the question comes
+    std::string keys;         // typed at the prompt
+    std::string shown;        // the echo before the menu
+    int menus;
+    std::string ending;  // after the last menu and the keys' echo
+    int status;
+};
+
+void PrintTo(const Typed& typed, std::ostream* os) { *os << typed.name; }
+
+class KeysDuringTheWaitTest : public testing::TestWithParam<Typed> {};
+
+TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
+    const Typed& typed = GetParam();
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.typed_when_asked = typed.while_asked;
+    run.keys = typed.keys;
+    run.terminal.answer_delay_ms = 300;
+    run.terminal.start_row = 5;
+    const TerminalSession session = RunInTerminal(run);
+    const std::string menu = WithCrLf(expected::Utf8Menu());
+    std::string menus;
+    for (int i = 0; i < typed.menus; ++i) menus += menu;
+    EXPECT_TRUE(session.screen == Probe("█") + typed.shown + menus + typed.ending)
+        << session.screen.substr(0, 300) << "\n...\n" << session.screen.substr(session.screen.size() - 300);
+    EXPECT_EQ(session.status, typed.status);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
+const std::string kYellowBoard = Colour("ff/ff/00", "93;40") + WithCrLf(expected::Utf8Board());
+
+INSTANTIATE_TEST_SUITE_P(
+    , KeysDuringTheWaitTest,
+    testing::Values(Typed{"EditedLine", "6\x7f" "1\r", "", "1\r\n", 1, kYellowBoard, 0},
+                    Typed{"UnendedLine", "1", "\r", "1", 1, "\r\n" + kYellowBoard, 0},
+                    Typed{"CtrlD", "\x04", "", "", 1, "\r\n", 1},
+                    Typed{"PasteOfMoreThan4096Bytes", Repeated("7\r", 2048) + "6\r", "",
+                          Repeated("7\r\n", 2048) + "6\r\n", 2049, "Goodbye!\r\n", 0},
+                    Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", "", 1, "1\r\n" + kYellowBoard, 0}),
+    [](const testing::TestParamInfo<Typed>& param) { return std::string(param.param.name); });
+
+// Answers that come after the wait are taken out of the input whenever they
+// come: they choose nothing and end nothing. The terminal echoes them, as
+// echo is back on by then.
+TEST(TerminalTest, LateAnswersAreNoInput) {
+    struct Case {
+        std::string keys, ending;
+        int status;
+    };
+    const Case cases[] = {{"1\r", "1\r\n" + kYellowBoard, 0}, {"\x04", "\r\n", 1}};
+    for (const Case& c : cases) {
+        TerminalRun run;
+        run.environment = kUtf8;
+        run.keys = c.keys;
+        run.terminal.answer_delay_ms = 1200;
+        run.terminal.start_row = 5;
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1) << session.screen;
+        ASSERT_GE(session.screen.size(), c.ending.size());
+        EXPECT_EQ(session.screen.substr(session.screen.size() - c.ending.size()), c.ending);
+        EXPECT_EQ(session.status, c.status);
+        EXPECT_EQ(session.left_for_shell, "");
     }
+}
+
+// However the program is ended while it waits for the terminal's answers,
+// it first takes the answers, so that none is left for the shell, and
+// gives the terminal its echo and line editing back.
+TEST(TerminalTest, SignalDuringTheWaitLeavesTheTerminalAsItWas) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+        SCOPED_TRACE(strsignal(signal));
+        TerminalRun run;
+        run.environment = kUtf8;
+        run.signal_when_asked = signal;
+        run.terminal.answer_delay_ms = 300;
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_EQ(session.signal, signal);
+        EXPECT_TRUE(session.settings_restored);
+        EXPECT_EQ(session.left_for_shell, "");
+    }
+}
+
+// Ctrl-Z while it waits: the settings come back before it stops, and once
+// it goes on (fg), the menu takes the choice as ever.
+TEST(TerminalTest, StoppedDuringTheWaitGoesOnCleanly) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.signal_when_asked = SIGTSTP;
+    run.keys = "1\r";
+    run.terminal.answer_delay_ms = 300;
+    run.terminal.start_row = 5;
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_TRUE(session.stopped);
+    EXPECT_TRUE(session.echo_while_stopped);
+    EXPECT_EQ(session.screen.substr(session.screen.size() - kYellowBoard.size()), kYellowBoard);
+    EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1);
+    EXPECT_EQ(session.status, 0);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "replies-posix.h"
+
+#include <cstring>
+
+namespace {
+
+const char kEscape = '\033';
+const int kUnboundedLimit = 9999;  // where the window's size is unknown
+
+bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+// The number at `digits`, which does not overflow however long it is: a
+// value over `limit` is limit + 1.
+int BoundedNumber(const char*& digits, int limit) {
+    int value = 0;
+    for (; IsDigit(*digits); ++digits) {
+        value = value > limit ? value : value * 10 + (*digits - '0');
+    }
+    return value > limit ? limit + 1 : value;
+}
+
+}  // namespace
+
+void TerminalReplies::Clear(int rows, int columns) {
+    due_ = 0;
+    rows_ = rows > 0 ? rows : kUnboundedLimit;
+    columns_ = columns > 0 ? columns : kUnboundedLimit;
+    reports_ = 0;
+    sequence_size_ = 0;
+}
+
+// What the sequence that has come so far is, or may still become.
+TerminalReplies::Match TerminalReplies::Classify() const {
+    const std::size_t size = sequence_size_;
+    if (size == 1) return Match::kIncomplete;
+    const char last = sequence_[size - 1];
+    if (sequence_[1] == ']') {  // a string
+        if (last == '\a') return Match::kString;
+        if (size > 3 && sequence_[size - 2] == kEscape) {
+            return last == '\\' ? Match::kString : Match::kStringEndedBefore;
+        }
+        return Match::kIncomplete;
+    }
+    if (sequence_[1] != '[') return Match::kNone;
+    std::size_t at = 2;
+    while (at < size && IsDigit(sequence_[at])) ++at;
+    const std::size_t first_digits = at - 2;
+    if (at == size) return Match::kIncomplete;
+    if (sequence_[at] == 'n') {
+        return first_digits == 1 && sequence_[2] == '0' && at == size - 1 ? Match::kStatus : Match::kNone;
+    }
+    if (sequence_[at] != ';' || first_digits == 0) return Match::kNone;
+    const std::size_t second = ++at;
+    while (at < size && IsDigit(sequence_[at])) ++at;
+    if (at == size) return Match::kIncomplete;
+    return last == 'R' && at > second && at == size - 1 ? Match::kReport : Match::kNone;
+}
+
+void TerminalReplies::TakeReport() {
+    const char* digits = sequence_ + 2;
+    CursorPosition position{BoundedNumber(digits, rows_), 0};
+    ++digits;  // the ';'
+    position.column = BoundedNumber(digits, columns_);
+    const bool inside = position.row >= 1 && position.row <= rows_ && position.column >= 1 &&
+                        position.column <= columns_;
+    if (reports_ < kMaxReports) report_[reports_] = inside ? position : CursorPosition{0, 0};
+    ++reports_;
+}
+
+void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
+    if (sequence_size_ == 0 && (byte != kEscape || due_ == 0)) {
+        keys[length++] = byte;
+        return;
+    }
+    sequence_[sequence_size_++] = byte;
+    switch (Classify()) {
+        case Match::kIncomplete:
+            if (sequence_size_ < kMaxSequence) return;
+            break;  // too long for an answer
+        case Match::kReport:
+            TakeReport();
+            sequence_size_ = 0;
+            return;
+        case Match::kStatus:
+            --due_;
+            sequence_size_ = 0;
+            return;
+        case Match::kString:
+            sequence_size_ = 0;
+            return;
+        case Match::kStringEndedBefore:  // by a bare ESC: this byte starts afresh
+            sequence_size_ = 0;
+            return Step(byte, keys, length);
+        case Match::kNone:
+            break;
+    }
+    // No answer after all: its first byte is a key, and the rest is looked
+    // at again, since an answer may start inside it.
+    char rest[kMaxSequence];
+    const std::size_t rest_size = sequence_size_ - 1;
+    std::memcpy(rest, sequence_ + 1, rest_size);
+    keys[length++] = sequence_[0];
+    sequence_size_ = 0;
+    for (std::size_t at = 0; at < rest_size; ++at) Step(rest[at], keys, length);
+}
+
+std::size_t TerminalReplies::Filter(const char* bytes, std::size_t size, char* keys) {
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < size; ++at) Step(bytes[at], keys, length);
+    return length;
+}

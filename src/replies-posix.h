@@ -1,0 +1,63 @@
+// What a terminal sends back when the program asks it something, told apart
+// from the keys the user types on the same stream. Terminals answer late,
+// after an interrupt, or split across reads, so every read from the
+// terminal passes through here for the program's whole life: an answer is
+// never a choice and never an end of input.
+#ifndef CHESSBOARD_REPLIES_POSIX_H
+#define CHESSBOARD_REPLIES_POSIX_H
+
+#include <cstddef>
+
+// A cursor position, counted from 1 as terminals report it; 0, 0 where the
+// report lay outside the window.
+struct CursorPosition {
+    int row, column;
+};
+
+// Each question to the terminal ends with a status request (ESC [ 5 n), and
+// terminals answer in the order asked: its answer (ESC [ 0 n) tells that
+// every answer before it has come. Until then, these are answers, and are
+// taken out of the input: cursor position reports (ESC [ row ; column R)
+// and strings (OSC ... ended by ST or BEL, or by a bare ESC as urxvt ends
+// them). Once nothing is due, every byte is a key, so a key that looks like
+// a report (xterm's Ctrl-F3, ESC [ 1 ; 5 R) is taken for one only while
+// answers are due. It has no constructor, so that it can live in static
+// storage.
+class TerminalReplies {
+public:
+    static constexpr int kMaxReports = 4;            // two per question, at most two questions
+    static constexpr std::size_t kMaxSequence = 64;  // longer is no answer
+
+    // Nothing due, nothing seen; reports outside `rows` x `columns` (0:
+    // unknown) are no positions.
+    void Clear(int rows, int columns);
+    // One more question asked.
+    void Expect() { ++due_; }
+    int due() const { return due_; }
+
+    // Copies the keys among `size` bytes to `keys`, which has room for
+    // size + kMaxSequence and may be the same buffer as `bytes`, up to
+    // kMaxSequence bytes before it; returns how many. A sequence cut off at
+    // the end waits for the next call.
+    std::size_t Filter(const char* bytes, std::size_t size, char* keys);
+
+    // The reports seen so far, in their order; more than kMaxReports are
+    // counted but not kept.
+    int reports() const { return reports_; }
+    const CursorPosition& report(int index) const { return report_[index]; }
+
+private:
+    enum class Match { kIncomplete, kReport, kStatus, kString, kStringEndedBefore, kNone };
+    Match Classify() const;
+    void Step(char byte, char* keys, std::size_t& length);
+    void TakeReport();
+
+    int due_;
+    int rows_, columns_;
+    CursorPosition report_[kMaxReports];
+    int reports_;
+    char sequence_[kMaxSequence];  // an answer begun but not ended
+    std::size_t sequence_size_;
+};
+
+#endif
