@@ -91,6 +91,7 @@ struct Terminal {
     const char* name;
     const char* locale;
     std::vector<std::string> command;  // up to the command it runs
+    int start_column = 1;              // where the program finds the cursor
 };
 
 void PrintTo(const Terminal& terminal, std::ostream* os) { *os << terminal.name; }
@@ -125,7 +126,8 @@ TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
 
     // The window stays open once the program has ended, for the screenshot.
     std::vector<std::string> command = terminal.command;
-    command.insert(command.end(), {"sh", "-c", "\"$0\"; touch \"$1\"; sleep 600", CHESSBOARD_PROGRAM, ended});
+    command.insert(command.end(), {"sh", "-c", "printf '%*s' \"$2\" ''; \"$0\"; touch \"$1\"; sleep 600",
+                                   CHESSBOARD_PROGRAM, ended, std::to_string(terminal.start_column - 1)});
     const std::string locale = std::string("LC_ALL=") + terminal.locale;
     const pid_t pid = Spawn(command, {"DISPLAY=" + XServer::display(), "LANG=" + std::string(terminal.locale), locale,
                                       "LOCPATH=" + kLocales, "TERM=xterm"});
@@ -172,7 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Terminal{"XtermCjkWidth", "zh_CN.UTF-8", Xterm({"-cjk_width"})},
                     Terminal{"MltermAmbiguousWide", "C.UTF-8", Mlterm({"-a", "2"})},
                     // GBK through luit, which hands xterm UTF-8
-                    Terminal{"XtermLuitGbk", "zh_CN.GBK", Xterm({"-lc"})}),
+                    Terminal{"XtermLuitGbk", "zh_CN.GBK", Xterm({"-lc"})},
+                    // The cursor where the block would not fit: xterm holds
+                    // it in the last column.
+                    Terminal{"XtermLastColumn", "C.UTF-8", Xterm({}), kColumns},
+                    Terminal{"XtermCjkWidthLastTwoColumns", "zh_CN.UTF-8", Xterm({"-cjk_width"}), kColumns - 1}),
     [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
 
 }  // namespace
