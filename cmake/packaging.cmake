@@ -2,8 +2,6 @@
 # made by cmake/package-linux.cmake so that they are reproducible; a .zip of
 # the Windows build; a .tar.gz elsewhere.
 set(CPACK_PACKAGE_VENDOR "the chessboard authors")
-set(CHESSBOARD_MAINTAINER "the chessboard authors <chessboard@example.org>"
-    CACHE STRING "Who answers for the packages, as \"Name <address>\"")
 set(CPACK_PACKAGE_CONTACT "${CHESSBOARD_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION

@@ -132,6 +132,15 @@ void MeasureBlock() {
 
 }  // namespace
 
+const char console::kHelpNotes[] =
+    "Environment:\n"
+    "  LC_ALL, LC_CTYPE, LANG  the locale, whose charset the terminal gets\n"
+    "  TERM                    dumb: no colours, and the terminal is not asked\n"
+    "                          how wide it draws the full block\n"
+    "  COLORTERM               truecolor or 24bit: 24-bit colours\n"
+    "\n"
+    "Full documentation: the manual page (man chessboard) and README.md\n";
+
 void console::Open() {
     terminal_output = isatty(STDOUT_FILENO) != 0;
     interactive = terminal_output || isatty(STDIN_FILENO) != 0;

@@ -145,6 +145,13 @@ long Read(char* buffer, std::size_t size) {
 
 }  // namespace
 
+const char console::kHelpNotes[] =
+    "In a console the text reads right whatever its code page; files and pipes\n"
+    "get it in GBK (code page 936). \"color\" with no argument gives the console\n"
+    "its own colours back.\n"
+    "\n"
+    "Full documentation: README.md, beside chessboard.exe\n";
+
 void console::Open() {
     const HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (IsConsole(standard_output)) screen = standard_output;

@@ -12,6 +12,10 @@ namespace console {
 
 constexpr int kEndOfInput = -1;
 
+// What --help says of the console on this platform: what it takes from the
+// environment, and where the rest is documented.
+extern const char kHelpNotes[];
+
 // Looks at what standard input and output are. Called once, first.
 void Open();
 

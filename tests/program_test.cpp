@@ -191,9 +191,30 @@ TEST(OptionsTest, HelpAndVersionAnswerAtOnce) {
     }
 }
 
-TEST(OptionsTest, VersionNamesTheLicence) {
+// As the GNU standards have it: name and version, copyright, licence, and
+// no warranty.
+TEST(OptionsTest, VersionNamesCopyrightLicenceAndWarranty) {
     const Outcome outcome = RunProgram(Streams{"", "", "", false, false}, {"--version"});
-    EXPECT_NE(outcome.out.find("Licence: MIT"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out, Written("chessboard " CHESSBOARD_VERSION "\n"
+                                   "Copyright (C) 2026 the chessboard authors\n"
+                                   "Licence: MIT <https://opensource.org/license/mit>.\n"
+                                   "This is free software: you are free to change and redistribute it.\n"
+                                   "There is NO WARRANTY, to the extent permitted by law.\n"));
+}
+
+// Help ends with where to report bugs, and speaks of what the platform's
+// program reads: POSIX locales and terminals, or the Windows console.
+TEST(OptionsTest, HelpFitsThePlatformAndSaysWhereToReportBugs) {
+    const Outcome outcome = RunProgram(Streams{"", "", "", false, false}, {"--help"});
+    const std::string report = Written("\nReport bugs to: " CHESSBOARD_BUG_ADDRESS "\n");
+    ASSERT_GE(outcome.out.size(), report.size());
+    EXPECT_EQ(outcome.out.substr(outcome.out.size() - report.size()), report);
+    EXPECT_NE(outcome.out.find("0  a choice from 1 to 6 was carried out, or --help or --version answered"),
+              std::string::npos);
+    for (const char* posix_only : {"LC_ALL", "LANG", "TERM", "COLORTERM", "man chessboard"}) {
+        EXPECT_EQ(outcome.out.find(posix_only) != std::string::npos, !WindowsTextMode()) << posix_only;
+    }
+    EXPECT_EQ(outcome.out.find("code page") != std::string::npos, WindowsTextMode());
 }
 
 TEST(OptionsTest, WriteErrorIsNotSuccess) {
