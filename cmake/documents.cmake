@@ -1,7 +1,34 @@
-# The manual page and the notes, installed as distributions install them:
+# The documents as each platform installs them. Windows: the notes beside
+# the program, as text files Windows opens (.txt) with CR LF line ends. Elsewhere,
+# as distributions install them: the manual page and the changelog
 # compressed with `gzip -9n` (the same bytes on every build), and the
 # licence in a machine-readable copyright file. Without gzip they are
-# installed as they are.
+# installed as they are. Either way the README's link to the licence points
+# at the file installed beside it.
+set(installed_documents "${PROJECT_BINARY_DIR}/installed-documents")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md LICENSE CHANGELOG)
+
+# Copies `source` to `name` among the installed documents, with its links
+# to LICENSE pointing at `licence` and, where `crlf`, CR LF line ends.
+function(installed_document source name licence crlf)
+  file(READ "${source}" text)
+  string(REPLACE "](LICENSE)" "](${licence})" text "${text}")
+  if(crlf)
+    string(REPLACE "\n" "\r\n" text "${text}")
+  endif()
+  file(WRITE "${installed_documents}/${name}" "${text}")
+endfunction()
+
+if(WIN32)
+  installed_document(README.md README.md LICENSE.txt ON)
+  installed_document(LICENSE LICENSE.txt LICENSE.txt ON)
+  installed_document(CHANGELOG CHANGELOG.txt LICENSE.txt ON)
+  install(FILES "${installed_documents}/README.md" "${installed_documents}/LICENSE.txt"
+                "${installed_documents}/CHANGELOG.txt" DESTINATION .)
+  install(FILES docs/screenshot.png DESTINATION docs)
+  return()
+endif()
+
 find_program(GZIP_PROGRAM gzip)
 set(compressed "${PROJECT_BINARY_DIR}/compressed")
 set(manual docs/chessboard.1)
@@ -42,6 +69,7 @@ file(WRITE "${PROJECT_BINARY_DIR}/copyright"
 install(FILES "${manual}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 get_filename_component(changelog_suffix "${changelog}" EXT)
 install(FILES "${changelog}" DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME "changelog${changelog_suffix}")
-install(FILES README.md "${PROJECT_BINARY_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+installed_document(README.md README.md copyright OFF)
+install(FILES "${installed_documents}/README.md" "${PROJECT_BINARY_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README shows it from docs/.
 install(FILES docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
