@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "buffers.h"
+#include "colours-posix.h"
 #include "console.h"
 #include "measure-posix.h"
 #include "replies-posix.h"
@@ -121,13 +122,18 @@ long Read(char* buffer, std::size_t size) {
 }
 
 // How wide the terminal draws the full block decides how each filled
-// square is written. It is measured once, before anything else is shown,
-// so that the menu and the board are written knowing it.
-void MeasureBlock() {
+// square is written, and its colours how `color` is carried out. Both are
+// asked once, before anything else is shown, so that the menu and the board
+// are written knowing them. The Linux console would print the colour
+// questions, which it does not know.
+void AskTerminal() {
     char block[GbkToTerminal::kMaxEncoded];
-    const std::size_t block_size = converter.Block(block);
-    if (block_size == 0) return;  // the charset lacks it: "??" anyway
-    converter.SetBlockAdvance(MeasureAdvance(block, block_size, WriteNow, replies, input, answers_on_input));
+    const std::size_t block_size = converter.Block(block);  // 0 where the charset lacks it: "??" anyway
+    const char* term = std::getenv("TERM");
+    const bool ask_colours = term == nullptr || std::strcmp(term, "linux") != 0;
+    if (block_size == 0 && !ask_colours) return;
+    converter.SetBlockAdvance(
+        MeasureAdvance(block, block_size, ask_colours, WriteNow, replies, input, answers_on_input));
 }
 
 }  // namespace
@@ -150,7 +156,7 @@ void console::Open() {
     std::setlocale(LC_CTYPE, "");
     // Where the C library cannot convert, the bytes go out as they are.
     converting = converter.Open(nl_langinfo(CODESET));
-    if (converting && !dumb) MeasureBlock();
+    if (converting && !dumb) AskTerminal();
 }
 
 void console::Write(const char* text) { output.Append(text, Show); }
@@ -160,10 +166,15 @@ int console::ReadChar() { return write_error != 0 ? kEndOfInput : input.Next(Rea
 int console::ReadError() { return read_error; }
 
 // No shell is needed: the only command, `color`, becomes escape sequences,
-// which follow the pending text in order.
+// which follow the pending text in order. GNU screen (STY) would pass on
+// the window's background but not its text colour: black on black.
 int console::RunCommand(const char* command_line) {
     char sequences[kColourSequencesSize];
-    if (!terminal_output || dumb || !ColourSequences(command_line, HasTrueColour(), sequences)) return 1;
+    const bool window = std::getenv("STY") == nullptr;
+    if (!terminal_output || dumb ||
+        !ColourSequences(command_line, replies.colours(), HasTrueColour(), window, sequences)) {
+        return 1;
+    }
     Write(sequences);
     return 0;
 }

@@ -214,20 +214,26 @@ void Echo(const char* keys, std::size_t size, WriteOut write_out) {
     }
 }
 
-// The question: the cursor saved, where it is, the glyph, where it is now,
-// two spaces over the glyph, the cursor back, and the status request that
-// ends the answers. `before` goes first.
-bool Ask(const char* before, const char* glyph, std::size_t size, WriteOut write_out, TerminalReplies& replies) {
-    char probe[64];
+// The question: `before`, then the colour questions where asked for, then,
+// where there is a glyph, the cursor saved, where it is, the glyph, where
+// it is now, two spaces over the glyph and the cursor back; last the status
+// request that ends the answers.
+bool Ask(const char* before, bool colours, const char* glyph, std::size_t size, WriteOut write_out,
+         TerminalReplies& replies) {
+    char probe[192];
     std::size_t length = 0;
     const auto append = [&](const char* bytes, std::size_t count) {
         std::memcpy(probe + length, bytes, count);
         length += count;
     };
     append(before, std::strlen(before));
-    append("\0337\033[6n", 6);
-    append(glyph, size);
-    append("\033[6n\0338  \0338\033[5n", 14);
+    if (colours) append(kColourQuestions, std::strlen(kColourQuestions));
+    if (size > 0) {
+        append("\0337\033[6n", 6);
+        append(glyph, size);
+        append("\033[6n\0338  \0338", 10);
+    }
+    append("\033[5n", 4);
     replies.Expect();
     return write_out(probe, length);
 }
@@ -238,20 +244,20 @@ int Advance(const CursorPosition& before, const CursorPosition& after) {
     return before.row > 0 && after.row == before.row && advance >= 0 && advance <= 2 ? advance : -1;
 }
 
-int AskAndWait(const char* glyph, std::size_t size, WriteOut write_out, TerminalReplies& replies,
+int AskAndWait(const char* glyph, std::size_t size, bool colours, WriteOut write_out, TerminalReplies& replies,
                InputBuffer* input, int columns) {
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    if (!Ask("", glyph, size, write_out, replies)) return -1;
+    if (!Ask("", colours, glyph, size, write_out, replies)) return -1;
     Collect(replies, input, start, true);
     if (noted != 0) TakeSignal(replies, start);
-    if (replies.due() > 0 || replies.reports() != 2) return -1;
+    if (size == 0 || replies.due() > 0 || replies.reports() != 2) return -1;
     // A terminal holds its cursor in the last column until the next
     // character: too near the right edge, the glyph would wrap. (After
     // Ctrl-Z, echo is back on: no more questions.)
     const bool near_edge = columns > 0 && replies.report(0).column > columns - 2;
     if (!near_edge) return Advance(replies.report(0), replies.report(1));
-    if (!changed || !Ask("\r\n", glyph, size, write_out, replies)) return -1;
+    if (!changed || !Ask("\r\n", false, glyph, size, write_out, replies)) return -1;
     Collect(replies, input, start, true);
     if (noted != 0) TakeSignal(replies, start);
     if (replies.due() > 0 || replies.reports() != 4) return -1;
@@ -274,8 +280,8 @@ termios QuietSettings() {
 
 }  // namespace
 
-int MeasureAdvance(const char* glyph, std::size_t size, WriteOut write_out, TerminalReplies& replies,
-                   InputBuffer& input, bool& answers_on_input) {
+int MeasureAdvance(const char* glyph, std::size_t size, bool ask_colours, WriteOut write_out,
+                   TerminalReplies& replies, InputBuffer& input, bool& answers_on_input) {
     winsize window{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0) window = winsize{};
     replies.Clear(window.ws_row, window.ws_col);
@@ -292,7 +298,7 @@ int MeasureAdvance(const char* glyph, std::size_t size, WriteOut write_out, Term
         const termios quiet = QuietSettings();
         changed = 1;
         SetSettings(quiet);
-        advance = AskAndWait(glyph, size, write_out, replies, keys, window.ws_col);
+        advance = AskAndWait(glyph, size, ask_colours, write_out, replies, keys, window.ws_col);
         if (changed) TakeUnendedLine(replies, keys);
         Restore();
         Unguard();

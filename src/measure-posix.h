@@ -15,8 +15,10 @@ using WriteOut = bool (*)(const char* bytes, std::size_t size);
 
 // Writes `glyph` (in the terminal's charset) to the terminal on standard
 // output with `write_out`, between two cursor position requests, then wipes
-// it out and puts the cursor back. Returns how many columns the cursor moved
-// (0, 1 or 2), or -1 where that cannot be told: the answers do not come
+// it out and puts the cursor back; in the same write, where `ask_colours`,
+// asks for the terminal's colours (kColourQuestions), whose answers end up
+// in `replies.colours()`. Returns how many columns the cursor moved
+// (0, 1 or 2), or -1 where that cannot be told (no glyph, size 0, included): the answers do not come
 // within about a second, the terminal cannot be read, the program runs in
 // the background, or the answers make no sense. A cursor too near the
 // right edge, where the glyph would wrap, is measured again at the start of
@@ -33,7 +35,7 @@ using WriteOut = bool (*)(const char* bytes, std::size_t size);
 // `answers_on_input` comes back true where the answers come on standard
 // input: every later read from it must then pass through `replies`, which
 // takes out answers that come too late.
-int MeasureAdvance(const char* glyph, std::size_t size, WriteOut write_out, TerminalReplies& replies,
-                   InputBuffer& input, bool& answers_on_input);
+int MeasureAdvance(const char* glyph, std::size_t size, bool ask_colours, WriteOut write_out,
+                   TerminalReplies& replies, InputBuffer& input, bool& answers_on_input);
 
 #endif

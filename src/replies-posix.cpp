@@ -27,6 +27,7 @@ void TerminalReplies::Clear(int rows, int columns) {
     columns_ = columns > 0 ? columns : kUnboundedLimit;
     reports_ = 0;
     sequence_size_ = 0;
+    colours_ = ColourAnswers{};
 }
 
 // What the sequence that has come so far is, or may still become.
@@ -34,14 +35,15 @@ TerminalReplies::Match TerminalReplies::Classify() const {
     const std::size_t size = sequence_size_;
     if (size == 1) return Match::kIncomplete;
     const char last = sequence_[size - 1];
-    if (sequence_[1] == ']') {  // a string
+    if (sequence_[1] == ']') {  // a string, of printable characters
         if (last == '\a') return Match::kString;
+        if (static_cast<unsigned char>(last) < 0x20 && last != kEscape) return Match::kNone;
         if (size > 3 && sequence_[size - 2] == kEscape) {
             return last == '\\' ? Match::kString : Match::kStringEndedBefore;
         }
         return Match::kIncomplete;
     }
-    if (sequence_[1] != '[') return Match::kNone;
+    if (sequence_[1] != '[' || due_ == 0) return Match::kNone;
     std::size_t at = 2;
     while (at < size && IsDigit(sequence_[at])) ++at;
     const std::size_t first_digits = at - 2;
@@ -67,8 +69,28 @@ void TerminalReplies::TakeReport() {
     ++reports_;
 }
 
+// A string that answers about a colour: OSC 10 ; spec, OSC 11 ; spec or
+// OSC 4 ; index ; spec, before its end.
+void TerminalReplies::TakeString() {
+    const char* text = sequence_ + 2;
+    std::size_t size = sequence_size_ - 2;
+    size -= sequence_[sequence_size_ - 1] == '\a' ? 1 : sequence_[sequence_size_ - 1] == kEscape ? 1 : 2;
+    const char* const end = text + size;
+    const int code = BoundedNumber(text, 99);
+    if (text == end || *text != ';') return;
+    ++text;
+    if (code == 10) colours_.foreground = true;
+    if (code == 11) colours_.background = true;
+    if (code != 4) return;
+    const int index = BoundedNumber(text, 16);
+    const std::size_t spec_size = static_cast<std::size_t>(end - text) - 1;
+    if (index > 15 || text == end || *text != ';' || spec_size >= ColourAnswers::kMaxSpec) return;
+    std::memcpy(colours_.palette[index], text + 1, spec_size);
+    colours_.palette[index][spec_size] = '\0';
+}
+
 void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
-    if (sequence_size_ == 0 && (byte != kEscape || due_ == 0)) {
+    if (sequence_size_ == 0 && byte != kEscape) {
         keys[length++] = byte;
         return;
     }
@@ -86,9 +108,12 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
             sequence_size_ = 0;
             return;
         case Match::kString:
+            TakeString();
             sequence_size_ = 0;
             return;
         case Match::kStringEndedBefore:  // by a bare ESC: this byte starts afresh
+            --sequence_size_;
+            TakeString();
             sequence_size_ = 0;
             return Step(byte, keys, length);
         case Match::kNone:

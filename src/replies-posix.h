@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "colours-posix.h"
+
 // A cursor position, counted from 1 as terminals report it; 0, 0 where the
 // report lay outside the window.
 struct CursorPosition {
@@ -16,13 +18,14 @@ struct CursorPosition {
 
 // Each question to the terminal ends with a status request (ESC [ 5 n), and
 // terminals answer in the order asked: its answer (ESC [ 0 n) tells that
-// every answer before it has come. Until then, these are answers, and are
-// taken out of the input: cursor position reports (ESC [ row ; column R)
-// and strings (OSC ... ended by ST or BEL, or by a bare ESC as urxvt ends
-// them). Once nothing is due, every byte is a key, so a key that looks like
-// a report (xterm's Ctrl-F3, ESC [ 1 ; 5 R) is taken for one only while
-// answers are due. It has no constructor, so that it can live in static
-// storage.
+// every answer before it has come. Until then, cursor position reports
+// (ESC [ row ; column R) are answers, and are taken out of the input; once
+// nothing is due, they are keys, so a key that looks like one (xterm's
+// Ctrl-F3, ESC [ 1 ; 5 R) is taken for a report only while answers are
+// due. Strings (OSC ... ended by ST or BEL, or by a bare ESC as urxvt ends
+// them), which no key sends, are answers whenever they come: GNU screen
+// passes on the outer terminal's after its own. The answers about colours
+// are kept. It has no constructor, so that it can live in static storage.
 class TerminalReplies {
 public:
     static constexpr int kMaxReports = 4;            // two per question, at most two questions
@@ -45,17 +48,20 @@ public:
     // counted but not kept.
     int reports() const { return reports_; }
     const CursorPosition& report(int index) const { return report_[index]; }
+    const ColourAnswers& colours() const { return colours_; }
 
 private:
     enum class Match { kIncomplete, kReport, kStatus, kString, kStringEndedBefore, kNone };
     Match Classify() const;
     void Step(char byte, char* keys, std::size_t& length);
     void TakeReport();
+    void TakeString();
 
     int due_;
     int rows_, columns_;
     CursorPosition report_[kMaxReports];
     int reports_;
+    ColourAnswers colours_;
     char sequence_[kMaxSequence];  // an answer begun but not ended
     std::size_t sequence_size_;
 };

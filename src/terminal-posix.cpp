@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,18 +16,6 @@ const char kGbkBlock[] = "\xA8\x80";           // and in GBK
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
 const std::size_t kUtf8Size = 3;             // of each of them
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-struct Rgb {
-    int red, green, blue;
-};
-
-// The console's sixteen colours, numbered as `color` numbers them.
-const Rgb kConsolePalette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0x80}, {0x00, 0x80, 0x00}, {0x00, 0x80, 0x80},
-    {0x80, 0x00, 0x00}, {0x80, 0x00, 0x80}, {0x80, 0x80, 0x00}, {0xC0, 0xC0, 0xC0},
-    {0x80, 0x80, 0x80}, {0x00, 0x00, 0xFF}, {0x00, 0xFF, 0x00}, {0x00, 0xFF, 0xFF},
-    {0xFF, 0x00, 0x00}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF},
-};
 
 // A C or POSIX locale says nothing of the terminal, which is all but
 // certainly UTF-8. C libraries name its charset in several ways.
@@ -56,23 +43,6 @@ bool IsUtf8(const char* codeset) { return strcasecmp(codeset, "UTF-8") == 0 || s
 std::size_t Utf8Length(char lead) {
     const unsigned char byte = static_cast<unsigned char>(lead);
     return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-}
-
-// The colour of a `color X` command line, or -1. Like cmd, the command
-// name and the digit may be in either case.
-int ColourOf(const char* command_line) {
-    if (strncasecmp(command_line, "color ", 6) != 0) return -1;
-    const char digit = command_line[6];
-    if (!std::isxdigit(static_cast<unsigned char>(digit)) || command_line[7] != '\0') return -1;
-    return std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
-}
-
-// The 16-colour SGR code of a console colour: the console numbers its bits
-// blue, green, red, bright; the terminal red, green, blue, with bright ones
-// from 90.
-int AnsiColour(int colour) {
-    const int rgb = (colour & 4 ? 1 : 0) | (colour & 2) | (colour & 1 ? 4 : 0);
-    return (colour & 8 ? 90 : 30) + rgb;
 }
 
 }  // namespace
@@ -224,22 +194,4 @@ std::size_t GbkToTerminal::ConvertGbk(const char* bytes, std::size_t size, char*
         at += char_size;
     }
     return length;
-}
-
-bool ColourSequences(const char* command_line, bool truecolor, char (&sequences)[kColourSequencesSize]) {
-    const int colour = ColourOf(command_line);
-    if (colour <= 0) return false;  // colour 0 is black on black
-    const Rgb& rgb = kConsolePalette[colour];
-    const int window = std::snprintf(sequences, sizeof sequences,
-                                     "\033]10;rgb:%02x/%02x/%02x\033\\"  // default foreground
-                                     "\033]11;rgb:00/00/00\033\\",       // default background
-                                     rgb.red, rgb.green, rgb.blue);
-    char* const text = sequences + window;  // the text from now on
-    const std::size_t room = sizeof sequences - static_cast<std::size_t>(window);
-    if (truecolor) {
-        std::snprintf(text, room, "\033[38;2;%d;%d;%d;48;2;0;0;0m", rgb.red, rgb.green, rgb.blue);
-    } else {
-        std::snprintf(text, room, "\033[%d;40m", AnsiColour(colour));
-    }
-    return true;
 }

@@ -1,5 +1,5 @@
 // What a POSIX terminal needs in place of the Windows console: GBK text in
-// the terminal's own charset, and `color` as escape sequences. Plain C
+// the terminal's own charset. Plain C
 // buffers only: nothing here may need the C++ runtime library, whose loading
 // would cost more than a whole run of the program.
 #ifndef CHESSBOARD_TERMINAL_POSIX_H
@@ -62,16 +62,5 @@ private:
     char pending_[kMaxPending];  // the start of a character cut off by the last call
     std::size_t pending_size_;
 };
-
-// Room for the escape sequences of any `color` command line.
-constexpr std::size_t kColourSequencesSize = 96;
-
-// Writes into `sequences` what carries out a `color X` command line on a
-// terminal: text colour X of the console palette on black, for the whole
-// window (OSC 10 and 11) and for all text written from now on (SGR: 24-bit
-// with `truecolor`, otherwise the 16-colour code that every colour terminal
-// knows). False, with nothing written, for any other command line and for
-// a colour the same as the background, which `color` refuses.
-bool ColourSequences(const char* command_line, bool truecolor, char (&sequences)[kColourSequencesSize]);
 
 #endif

@@ -49,11 +49,19 @@ inline std::string Colour(const std::string& osc_rgb, const std::string& paramet
     return "\x1B]10;rgb:" + osc_rgb + "\x1B\\" + "\x1B]11;rgb:00/00/00\x1B\\" + "\x1B[" + parameters + "m";
 }
 
-// How a terminal is asked how wide it draws the full block: the cursor
-// saved, its position asked before and after one `block`, two spaces over
-// the block, the cursor back, and the status request that ends the answers.
+// The questions about a terminal's colours: its default colours, then the
+// palette colours of yellow, blue, red and purple.
+const std::string kColourQuestions =
+    "\x1B]10;?\x1B\\\x1B]11;?\x1B\\\x1B]4;11;?\x1B\\\x1B]4;12;?\x1B\\\x1B]4;9;?\x1B\\\x1B]4;13;?\x1B\\";
+
+// How a terminal is asked about its colours and how wide it draws the full
+// block: the colour questions, the cursor saved, its position asked before
+// and after one `block`, two spaces over the block, the cursor back, and
+// the status request that ends the answers. Without a block (a charset
+// that lacks it), the colour questions alone.
 inline std::string Probe(const std::string& block) {
-    return "\x1B" "7\x1B[6n" + block + "\x1B[6n\x1B" "8  \x1B" "8\x1B[5n";
+    const std::string width = block.empty() ? "" : "\x1B" "7\x1B[6n" + block + "\x1B[6n\x1B" "8  \x1B" "8";
+    return kColourQuestions + width + "\x1B[5n";
 }
 
 // `text` with every line end turned into CR LF, as a Windows text-mode

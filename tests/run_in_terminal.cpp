@@ -143,8 +143,19 @@ private:
             Answer("\x1B[0n");
         }
         const bool osc_ended = osc && (byte == '\a' || sequence_.substr(sequence_.size() - 2) == "\x1B\\");
+        if (osc_ended) AnswerColour();
         const bool ended = sequence_.size() == 2 ? !csi && !osc : csi ? byte >= 0x40 && byte <= 0x7E : osc && osc_ended;
         if (ended || sequence_.size() > 64) sequence_.clear();
+    }
+
+    // A colour question, OSC number ; ? ST, answered where it is played.
+    void AnswerColour() {
+        for (const auto& colour : played_.colours) {
+            if (sequence_ == "\x1B]" + colour.first + ";?\x1B\\") {
+                Answer("\x1B]" + colour.first + ";" + colour.second +
+                       (played_.bare_escape_ends_strings ? "\x1B" : "\x1B\\"));
+            }
+        }
     }
 
     // The full block as played; any other character two columns wide, as

@@ -9,7 +9,8 @@
 #include <vector>
 
 // How the played terminal draws and answers. It answers cursor position
-// requests (ESC [ 6 n) and status requests (ESC [ 5 n), and, like xterm,
+// requests (ESC [ 6 n), status requests (ESC [ 5 n) and the colour
+// questions it is given answers for, and, like xterm,
 // holds its cursor in the last column until the next character.
 struct PlayedTerminal {
     std::string block = "█";  // the full block in the terminal's charset
@@ -19,6 +20,11 @@ struct PlayedTerminal {
     std::vector<std::string> reports;  // answers to the position requests, in place of the cursor's
     int columns = 80;                     // of the window, which has 24 rows
     int start_row = 1, start_column = 1;  // where the cursor stands when the program starts
+    // Answers to colour questions (OSC 10 ; ?, OSC 4 ; 12 ; ? ...): the
+    // question's number ("10", "4;12") and the colour; other questions go
+    // unanswered. Each answer ends with ST, or with a bare ESC.
+    std::vector<std::pair<std::string, std::string>> colours;
+    bool bare_escape_ends_strings = false;
 };
 
 enum class Output { kTerminal, kPipe };

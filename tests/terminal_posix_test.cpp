@@ -1,5 +1,6 @@
 // The terminal layer's translations: GBK to the terminal's charset, `color`
-// to escape sequences, the terminal's answers told from the keys, and the
+// to escape sequences (where the terminal answered nothing about its
+// colours; the played terminal tries the rest), the terminal's answers told from the keys, and the
 // filled square's rule.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "expected.h"
+#include "colours-posix.h"
 #include "replies-posix.h"
 #include "square.h"
 #include "terminal-posix.h"
@@ -158,7 +160,10 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         {"LastColumn", {"\x1B[24;80R"}, {{24, 80}}, "", 1, 1},
         // A key like a report is a report while answers are due, and a key after.
         {"ReportLikeKeyAfterTheAnswers", {"\x1B[1;5R\x1B[0n\x1B[1;5R\x1B[0n"}, {{1, 5}}, "\x1B[1;5R\x1B[0n", 0, 1},
-        {"NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}, {}, "\x1B[1;1R\x1B]11;rgb:0/0/0\x07", 0, 0},
+        // Nothing asked: a report is keys, but a string, which no key sends, is
+        // an answer still (GNU screen's come after its own).
+        {"NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}, {}, "\x1B[1;1R", 0, 0},
+        {"AltBracketIsKeys", {"\x1B]1\n"}, {}, "\x1B]1\n", 0, 0},
         {"TwoQuestions", {"\x1B[1;80R\x1B[1;80R\x1B[0n\x1B[2;1R\x1B[2;3R\x1B[0n"},
          {{1, 80}, {1, 80}, {2, 1}, {2, 3}}, "", 0, 2},
         // Strings, ended by ST, BEL, or a bare ESC (urxvt).
@@ -188,15 +193,33 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
     }
 }
 
+// The answers about colours are kept, however they end.
+TEST(TerminalRepliesTest, KeepsTheColourAnswers) {
+    static TerminalReplies replies;
+    replies.Clear(24, 80);
+    replies.Expect();
+    const std::string answers =
+        "\x1B]10;rgb:0000/0000/0000\x1B\\\x1B]4;12;rgb:5c5c/5c5c/ffff\x07\x1B]4;9;rgb:ff/0/0\x1B\x1B[0n";
+    char keys[TerminalReplies::kMaxSequence + 256];
+    EXPECT_EQ(replies.Filter(answers.data(), answers.size(), keys), 0u);
+    EXPECT_TRUE(replies.colours().foreground);
+    EXPECT_FALSE(replies.colours().background);
+    EXPECT_STREQ(replies.colours().palette[12], "rgb:5c5c/5c5c/ffff");
+    EXPECT_STREQ(replies.colours().palette[9], "rgb:ff/0/0");
+    EXPECT_STREQ(replies.colours().palette[11], "");
+    EXPECT_EQ(replies.due(), 0);
+}
+
 // The same rule on every platform: a filled square is two columns wide.
 TEST(BlocksPerSquareTest, FromTheBlocksAdvance) {
     const std::pair<int, int> cases[] = {{2, 1}, {1, 2}, {0, 0}, {3, -1}, {-1, -1}};
     for (const auto& c : cases) EXPECT_EQ(BlocksPerSquare(c.first), c.second) << "advance " << c.first;
 }
 
+// What `color` writes to a terminal that answered nothing about its colours.
 std::string Sequences(const char* command_line, bool truecolor) {
     char sequences[kColourSequencesSize];
-    return ColourSequences(command_line, truecolor, sequences) ? sequences : "(none)";
+    return ColourSequences(command_line, ColourAnswers{}, truecolor, true, sequences) ? sequences : "(none)";
 }
 
 TEST(ColourSequencesTest, ColorCommandSetsTextColourOnBlack) {

@@ -86,8 +86,8 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
     const Case cases[] = {
         {"C", false, Utf8Menu(), Utf8Board()},
         {"zh_CN.GBK", true, Probe(expected::kFilled) + WithCrLf(expected::Menu()), WithCrLf(expected::Board())},
-        {"zh_CN.GB2312", true, WithCrLf(expected::Menu()), WithCrLf(expected::Board("??"))},
-        {"en_US.ISO-8859-1", true, WithCrLf(expected::Menu(latin1_welcome, std::string(13, '?'))),
+        {"zh_CN.GB2312", true, Probe("") + WithCrLf(expected::Menu()), WithCrLf(expected::Board("??"))},
+        {"en_US.ISO-8859-1", true, Probe("") + WithCrLf(expected::Menu(latin1_welcome, std::string(13, '?'))),
          WithCrLf(expected::Board("??"))},
     };
     for (const Case& c : cases) {
@@ -306,6 +306,55 @@ TEST(TerminalTest, LateAnswersAreNoInput) {
         EXPECT_EQ(session.left_for_shell, "");
     }
 }
+
+// `color` in the terminal's own shade, for the whole window where the
+// terminal takes that: the played terminal answers as xterm, st and mlterm
+// do (every colour), as urxvt does (the palette, each answer ended by a
+// bare ESC), as GNU screen does (the background, passed on from the outer
+// terminal after its own answers), or not at all.
+struct ColourCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> answers;  // question ("10", "4;12" ...) and colour
+    std::vector<std::string> environment;                      // besides kUtf8
+    std::string colour;                                        // what is written before the board for 3
+};
+
+void PrintTo(const ColourCase& colour_case, std::ostream* os) { *os << colour_case.name; }
+
+class ColourTest : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourTest, BlueInTheTerminalsOwnShade) {
+    const ColourCase& c = GetParam();
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.environment.insert(run.environment.end(), c.environment.begin(), c.environment.end());
+    run.keys = "3\r";
+    run.terminal.colours = c.answers;
+    run.terminal.bare_escape_ends_strings = std::string(c.name).find("Urxvt") != std::string::npos;
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.screen, Utf8Menu() + "3\r\n" + c.colour + Utf8Board());
+    EXPECT_EQ(session.status, 0);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
+const std::vector<std::pair<std::string, std::string>> kXtermColours = {
+    {"10", "rgb:0000/0000/0000"}, {"11", "rgb:ffff/ffff/ffff"}, {"4;11", "rgb:ffff/ffff/0000"},
+    {"4;12", "rgb:5c5c/5c5c/ffff"}, {"4;9", "rgb:ffff/0000/0000"}, {"4;13", "rgb:ffff/0000/ffff"}};
+const std::string kOwnBlueWindow = "\x1B]10;rgb:5c5c/5c5c/ffff\x1B\\\x1B]11;rgb:00/00/00\x1B\\";
+
+INSTANTIATE_TEST_SUITE_P(
+    , ColourTest,
+    testing::Values(
+        ColourCase{"AnswersAll", kXtermColours, {}, kOwnBlueWindow + "\x1B[39;49m"},
+        ColourCase{"AnswersAllTrueColour", kXtermColours, {"COLORTERM=truecolor"}, kOwnBlueWindow + "\x1B[39;49m"},
+        ColourCase{"UrxvtPaletteOnly", {{"4;12", "rgb:5c5c/5c5c/ffff"}}, {}, kOwnBlueWindow + "\x1B[94;40m"},
+        ColourCase{"UrxvtPaletteOnlyTrueColour", {{"4;12", "rgb:5c5c/5c5c/ffff"}}, {"COLORTERM=truecolor"},
+                   kOwnBlueWindow + "\x1B[38;2;92;92;255;48;2;0;0;0m"},
+        ColourCase{"AnswersNone", {}, {}, Colour("00/00/ff", "94;40")},
+        ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m"},
+        ColourCase{"GnuScreenAnswersNone", {}, {"STY=1.pts-0.host"}, "\x1B[94;40m"},
+        ColourCase{"BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}, {}, "\x1B[94;40m"}),
+    [](const testing::TestParamInfo<ColourCase>& param) { return std::string(param.param.name); });
 
 // However the program is ended while it waits for the terminal's answers,
 // it first takes the answers, so that none is left for the shell, and

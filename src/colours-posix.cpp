@@ -1,0 +1,102 @@
+#include "colours-posix.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Rgb {
+    int red, green, blue;
+};
+
+// The console's sixteen colours, numbered as `color` numbers them.
+const Rgb kConsolePalette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0x80}, {0x00, 0x80, 0x00}, {0x00, 0x80, 0x80},
+    {0x80, 0x00, 0x00}, {0x80, 0x00, 0x80}, {0x80, 0x80, 0x00}, {0xC0, 0xC0, 0xC0},
+    {0x80, 0x80, 0x80}, {0x00, 0x00, 0xFF}, {0x00, 0xFF, 0x00}, {0x00, 0xFF, 0xFF},
+    {0xFF, 0x00, 0x00}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF},
+};
+
+// The colour of a `color X` command line, or -1. Like cmd, the command
+// name and the digit may be in either case.
+int ColourOf(const char* command_line) {
+    if (strncasecmp(command_line, "color ", 6) != 0) return -1;
+    const char digit = command_line[6];
+    if (!std::isxdigit(static_cast<unsigned char>(digit)) || command_line[7] != '\0') return -1;
+    return std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
+}
+
+// The terminal's palette index of a console colour: the console numbers its
+// bits blue, green, red, bright; the terminal red, green, blue, bright.
+int PaletteIndex(int colour) { return (colour & 4 ? 1 : 0) | (colour & 2) | (colour & 1 ? 4 : 0) | (colour & 8); }
+
+// Its 16-colour SGR code, bright ones from 90.
+int AnsiColour(int colour) {
+    const int index = PaletteIndex(colour);
+    return (index & 8 ? 90 : 30) + (index & 7);
+}
+
+// One component of an X colour, 1 to 4 hex digits, scaled to 0-255; -1
+// where there is none.
+int Component(const char*& at) {
+    long value = 0, most = 0;
+    for (int digits = 0; digits < 4 && std::isxdigit(static_cast<unsigned char>(*at)); ++digits, ++at) {
+        const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(*at)));
+        value = value * 16 + (std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : digit - 'a' + 10);
+        most = most * 16 + 15;
+    }
+    return most == 0 ? -1 : static_cast<int>(value * 255 / most);
+}
+
+// "rgb:R/G/B", as terminals answer; false, with `rgb` as it was, otherwise.
+bool ParseRgb(const char* spec, Rgb& rgb) {
+    if (std::strncmp(spec, "rgb:", 4) != 0) return false;
+    const char* at = spec + 4;
+    int parts[3];
+    for (int i = 0; i < 3; ++i) {
+        parts[i] = Component(at);
+        if (parts[i] < 0 || *at != (i < 2 ? '/' : '\0')) return false;
+        ++at;
+    }
+    rgb = Rgb{parts[0], parts[1], parts[2]};
+    return true;
+}
+
+}  // namespace
+
+const char kColourQuestions[] =
+    "\033]10;?\033\\\033]11;?\033\\"                                              // default colours
+    "\033]4;11;?\033\\\033]4;12;?\033\\\033]4;9;?\033\\\033]4;13;?\033\\";  // yellow, blue, red, purple
+
+bool ColourSequences(const char* command_line, const ColourAnswers& answers, bool truecolor, bool window,
+                     char (&sequences)[kColourSequencesSize]) {
+    const int colour = ColourOf(command_line);
+    if (colour <= 0) return false;  // colour 0 is black on black
+    Rgb rgb = kConsolePalette[colour];
+    char spec[ColourAnswers::kMaxSpec];
+    const char* const answered = answers.palette[PaletteIndex(colour)];
+    if (answered[0] != '\0') {
+        std::snprintf(spec, sizeof spec, "%s", answered);
+        ParseRgb(answered, rgb);
+    } else {
+        std::snprintf(spec, sizeof spec, "rgb:%02x/%02x/%02x", rgb.red, rgb.green, rgb.blue);
+    }
+    int length = 0;
+    const bool set_window = window && (answers.foreground || !answers.background);
+    if (set_window) {
+        length = std::snprintf(sequences, sizeof sequences, "\033]10;%s\033\\\033]11;rgb:00/00/00\033\\", spec);
+    }
+    char* const text = sequences + length;  // the text from now on
+    const std::size_t room = sizeof sequences - static_cast<std::size_t>(length);
+    if (set_window && answers.foreground) {
+        std::snprintf(text, room, "\033[39;49m");
+    } else if (truecolor) {
+        std::snprintf(text, room, "\033[38;2;%d;%d;%d;48;2;0;0;0m", rgb.red, rgb.green, rgb.blue);
+    } else {
+        std::snprintf(text, room, "\033[%d;40m", AnsiColour(colour));
+    }
+    return true;
+}

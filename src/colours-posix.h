@@ -1,0 +1,42 @@
+// `color` on a terminal: the console's colour, as the terminal itself draws
+// it where it says how, for the whole window where it can take it.
+#ifndef CHESSBOARD_COLOURS_POSIX_H
+#define CHESSBOARD_COLOURS_POSIX_H
+
+#include <cstddef>
+
+// What a terminal answered about its colours: its default text colour (OSC
+// 10) and background (OSC 11), and its palette (OSC 4), each colour as the
+// terminal wrote it ("rgb:5c5c/5c5c/ffff"), or empty.
+struct ColourAnswers {
+    static constexpr std::size_t kMaxSpec = 32;
+    bool foreground, background;
+    char palette[16][kMaxSpec];
+};
+
+// The questions, asked along with the terminal's width: the default colours
+// and the palette colours that the menu's colours become.
+extern const char kColourQuestions[];
+
+// Room for the escape sequences of any `color` command line.
+constexpr std::size_t kColourSequencesSize = 128;
+
+// Writes into `sequences` what carries out a `color X` command line on a
+// terminal: text colour X of the console palette, on black. The colour is
+// the terminal's own palette colour where it answered it, otherwise the
+// console's. Where the terminal answered for its text colour, the window's
+// default colours (OSC 10 and 11) become it and the text goes on in the
+// default colours (SGR 39;49), so that all the window, earlier text
+// included, is one shade. Where it did not, the window's colours are set
+// all the same (some terminals take them without answering) and the text
+// that follows gets the colour itself (SGR: 24-bit with `truecolor`,
+// otherwise the 16-colour code that every colour terminal knows). Where the
+// window's colours must not be set (`window` false, as in GNU screen, which
+// would pass on the background alone) or the terminal answered for its
+// background alone, only the text that follows gets the colour. False, with
+// nothing written, for any other command line and for a colour the same as
+// the background, which `color` refuses.
+bool ColourSequences(const char* command_line, const ColourAnswers& answers, bool truecolor, bool window,
+                     char (&sequences)[kColourSequencesSize]);
+
+#endif
