@@ -1,7 +1,12 @@
 #include "screenshot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -51,17 +56,73 @@ int CountLike(const std::vector<RowPattern>& lines, const RowPattern& pattern) {
 
 }  // namespace
 
-Image ReadPgm(const std::string& path) {
+namespace {
+
+// A binary Netpbm file of `bytes_per_pixel` (P5: 1, P6: 3), as ImageMagick
+// writes them; false where it is not one.
+bool ReadNetpbm(const std::string& path, const char* magic_wanted, std::size_t bytes_per_pixel, int& width,
+                int& height, std::vector<unsigned char>& pixels) {
     std::ifstream file(path, std::ios::binary);
     std::string magic;
     int max_value = 0;
-    Image image;
-    file >> magic >> image.width >> image.height >> max_value;
+    file >> magic >> width >> height >> max_value;
     file.get();  // the one white space before the pixels
-    if (!file || magic != "P5" || max_value != 255 || image.width <= 0 || image.height <= 0) return Image{};
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    file.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
-    return file ? image : Image{};
+    if (!file || magic != magic_wanted || max_value != 255 || width <= 0 || height <= 0) return false;
+    pixels.resize(static_cast<std::size_t>(width) * height * bytes_per_pixel);
+    file.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+Image ReadPgm(const std::string& path) {
+    Image image;
+    return ReadNetpbm(path, "P5", 1, image.width, image.height, image.pixels) ? image : Image{};
+}
+
+ColourImage ReadPpm(const std::string& path) {
+    ColourImage image;
+    return ReadNetpbm(path, "P6", 3, image.width, image.height, image.pixels) ? image : ColourImage{};
+}
+
+Rgb ColourImage::At(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+    return Rgb{pixels[at], pixels[at + 1], pixels[at + 2]};
+}
+
+int Distance(const Rgb& a, const Rgb& b) {
+    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+Rgb Background(const ColourImage& image, int top, int bottom) {
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb colour = image.At(x, y);
+            ++counts[std::make_tuple(colour.red, colour.green, colour.blue)];
+        }
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == counts.end()) return Rgb{-1000, -1000, -1000};
+    return Rgb{std::get<0>(most->first), std::get<1>(most->first), std::get<2>(most->first)};
+}
+
+Rgb Ink(const ColourImage& image, int top, int bottom, const Rgb& background) {
+    Rgb ink = background;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb colour = image.At(x, y);
+            if (Distance(colour, background) > Distance(ink, background)) ink = colour;
+        }
+    }
+    return ink;
+}
+
+std::string Describe(const std::string& name, const Rgb& colour) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour.red & 0xFF, colour.green & 0xFF, colour.blue & 0xFF);
+    return (name.empty() ? "" : name + " ") + hex;
 }
 
 BoardLayout FindBoard(const Image& image) {

@@ -29,4 +29,32 @@ struct BoardLayout {
 // terminals draw the block narrower than the two columns it takes.
 BoardLayout FindBoard(const Image& image);
 
+struct Rgb {
+    int red, green, blue;
+};
+
+// A colour picture, three bytes a pixel, row by row.
+struct ColourImage {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    Rgb At(int x, int y) const;
+};
+
+// Reads a binary PPM (P6) file, as ImageMagick writes it; empty where it cannot.
+ColourImage ReadPpm(const std::string& path);
+
+// The largest difference between two colours in one channel.
+int Distance(const Rgb& a, const Rgb& b);
+
+// The most common colour on the lines from `top` to before `bottom`: the
+// background there.
+Rgb Background(const ColourImage& image, int top, int bottom);
+
+// The colour there furthest from `background`: the ink of the text or the
+// squares, where their strokes are whole.
+Rgb Ink(const ColourImage& image, int top, int bottom, const Rgb& background);
+
+// "name #rrggbb", for messages.
+std::string Describe(const std::string& name, const Rgb& colour);
+
 #endif

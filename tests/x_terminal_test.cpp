@@ -2,7 +2,8 @@
 // under a virtual X server, the choice is typed with xdotool, and the board
 // is found in a screenshot of the window. However the terminal draws the
 // full block, the filled squares must stand at the columns of a
-// chessboard: every four columns, the odd rows two columns in.
+// chessboard: every four columns, the odd rows two columns in. And a colour
+// colours the window as a console's does.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -92,6 +93,7 @@ struct Terminal {
     const char* locale;
     std::vector<std::string> command;  // up to the command it runs
     int start_column = 1;              // where the program finds the cursor
+    bool in_screen = false;            // the program runs in GNU screen inside it
 };
 
 void PrintTo(const Terminal& terminal, std::ostream* os) { *os << terminal.name; }
@@ -113,28 +115,38 @@ std::vector<std::string> Mlterm(std::vector<std::string> options) {
     return command;
 }
 
-class XTerminalTest : public testing::TestWithParam<Terminal> {};
+// st (Debian: stterm), light grey on black as it comes.
+std::vector<std::string> St() {
+    return {"stterm", "-t", "chessboard-test", "-g", "40x20", "-f", "DejaVu Sans Mono:pixelsize=14", "-e"};
+}
 
-// Choice 2 (White) leaves the window's colours: black squares on white.
-TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
-    const Terminal& terminal = GetParam();
-    ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
-    if (std::string(terminal.locale) != "C.UTF-8" && kLocales.empty()) GTEST_SKIP() << "no locales could be made here";
+// Runs the program in `terminal`, types `key` and Enter, and once the
+// program has ended takes a screenshot into `picture`, whose suffix gives
+// its format. Returns what went wrong, or nothing.
+std::string RunAndShoot(const Terminal& terminal, const std::string& key, const std::string& picture) {
     char folder[] = "/tmp/chessboard-x-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string ended = std::string(folder) + "/ended", picture = std::string(folder) + "/screen.pgm";
+    if (mkdtemp(folder) == nullptr) return "no folder for the test";
+    const std::string ended = std::string(folder) + "/ended";
 
     // The window stays open once the program has ended, for the screenshot.
     std::vector<std::string> command = terminal.command;
+    std::vector<std::string> environment = {"DISPLAY=" + XServer::display(), "LANG=" + std::string(terminal.locale),
+                                            std::string("LC_ALL=") + terminal.locale, "LOCPATH=" + kLocales,
+                                            "TERM=xterm"};
+    if (terminal.in_screen) {
+        const std::string screens = std::string(folder) + "/screens", screenrc = std::string(folder) + "/screenrc";
+        mkdir(screens.c_str(), 0700);
+        std::system(("echo 'startup_message off' >" + screenrc).c_str());
+        command.insert(command.end(), {"screen", "-c", screenrc});
+        environment.push_back("SCREENDIR=" + screens);
+    }
     command.insert(command.end(), {"sh", "-c", "printf '%*s' \"$2\" ''; \"$0\"; touch \"$1\"; sleep 600",
                                    CHESSBOARD_PROGRAM, ended, std::to_string(terminal.start_column - 1)});
-    const std::string locale = std::string("LC_ALL=") + terminal.locale;
-    const pid_t pid = Spawn(command, {"DISPLAY=" + XServer::display(), "LANG=" + std::string(terminal.locale), locale,
-                                      "LOCPATH=" + kLocales, "TERM=xterm"});
-    ASSERT_GT(pid, 0);
+    const pid_t pid = Spawn(command, environment);
+    if (pid <= 0) return "the terminal could not be started";
     const std::string xdotool = "DISPLAY=" + XServer::display() + " timeout 30 xdotool ";
     const std::string window = CommandOutput(xdotool + "search --sync --name '^chessboard-test$' | head -n 1");
-    std::string window_id = window.substr(0, window.find('\n'));
+    const std::string window_id = window.substr(0, window.find('\n'));
     bool shown = false;
     if (!window_id.empty()) {
         // Keys reach a window only once it has the focus, and a terminal
@@ -143,7 +155,7 @@ TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
         for (int attempt = 0; attempt < 5 && !Exists(ended); ++attempt) {
             std::system((xdotool + "windowfocus --sync " + window_id).c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            std::system((xdotool + "type 2").c_str());
+            std::system((xdotool + "type " + key).c_str());
             std::system((xdotool + "key Return").c_str());
             for (int wait = 0; wait < 40 && !Exists(ended); ++wait) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -155,10 +167,40 @@ TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    const Image screen = shown ? ReadPgm(picture) : Image{};
+    if (terminal.in_screen) std::system("DISPLAY= screen -wipe >/dev/null 2>&1");
     std::system(("rm -rf " + std::string(folder)).c_str());
-    ASSERT_FALSE(window_id.empty()) << "the terminal's window did not appear";
-    ASSERT_TRUE(shown) << "the program did not end, or no screenshot was taken";
+    if (window_id.empty()) return "the terminal's window did not appear";
+    return shown ? "" : "the program did not end, or no screenshot was taken";
+}
+
+// A folder for a test's screenshot, removed with it.
+class Picture {
+public:
+    explicit Picture(const char* suffix) {
+        char folder[] = "/tmp/chessboard-shot-XXXXXX";
+        if (mkdtemp(folder) != nullptr) folder_ = folder;
+        path_ = folder_ + "/screen." + suffix;
+    }
+    ~Picture() { std::system(("rm -rf " + folder_).c_str()); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string folder_, path_;
+};
+
+class XTerminalTest : public testing::TestWithParam<Terminal> {};
+
+// Choice 2 (White) leaves the window's colours: black squares on white.
+TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
+    const Terminal& terminal = GetParam();
+    ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
+    if (std::string(terminal.locale) != "C.UTF-8" && kLocales.empty()) GTEST_SKIP() << "no locales could be made here";
+    const Picture picture("pgm");
+    const std::string failure = RunAndShoot(terminal, "2", picture.path());
+    ASSERT_EQ(failure, "");
+    const Image screen = ReadPgm(picture.path());
 
     const BoardLayout board = FindBoard(screen);
     ASSERT_TRUE(board.found) << "no chessboard on the screen";
@@ -180,5 +222,42 @@ INSTANTIATE_TEST_SUITE_P(
                     Terminal{"XtermLastColumn", "C.UTF-8", Xterm({}), kColumns},
                     Terminal{"XtermCjkWidthLastTwoColumns", "zh_CN.UTF-8", Xterm({"-cjk_width"}), kColumns - 1}),
     [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
+
+// Choice 3 (Blue), as a console gives it: the whole window, the greeting
+// drawn before it included, one shade on black, the terminal's own blue
+// (xterm and st answer for their colours); or, in GNU screen, which would
+// pass on the background alone, the greeting as it was, readable still.
+class XTerminalColourTest : public testing::TestWithParam<Terminal> {};
+
+TEST_P(XTerminalColourTest, GreetingAndBoardInOneShadeOrReadable) {
+    const Terminal& terminal = GetParam();
+    ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
+    const Picture picture("ppm");
+    const std::string failure = RunAndShoot(terminal, "3", picture.path());
+    ASSERT_EQ(failure, "");
+    const ColourImage screen = ReadPpm(picture.path());
+    ASSERT_GT(screen.height, 0);
+    // Text rows: the greeting is the first of 20, and the board's first
+    // filled square the first two columns of the 9th.
+    const int row = screen.height / 20;
+    const Rgb greeting_background = Background(screen, 0, row);
+    const Rgb greeting = Ink(screen, 0, row, greeting_background);
+    const Rgb board = screen.At(screen.width / kColumns, 8 * row + row / 2);
+    SCOPED_TRACE(Describe("greeting", greeting) + " on " + Describe("", greeting_background) + ", " +
+                 Describe("board", board));
+    EXPECT_GT(board.blue, board.red + 80) << "the board should be blue";
+    if (terminal.in_screen) {
+        EXPECT_GT(Distance(greeting, greeting_background), 150) << "the greeting should stay readable";
+    } else {
+        EXPECT_LT(Distance(greeting_background, Rgb{0, 0, 0}), 40) << "the window should be black";
+        EXPECT_LT(Distance(greeting, board), 40) << "the greeting and the board should be one shade";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, XTerminalColourTest,
+                         testing::Values(Terminal{"Xterm", "C.UTF-8", Xterm({})},
+                                         Terminal{"St", "C.UTF-8", St()},
+                                         Terminal{"ScreenInXterm", "C.UTF-8", Xterm({}), 1, true}),
+                         [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
 
 }  // namespace
