@@ -141,9 +141,11 @@ void AskTerminal() {
 const char console::kHelpNotes[] =
     "Environment:\n"
     "  LC_ALL, LC_CTYPE, LANG  the locale, whose charset the terminal gets\n"
-    "  TERM                    dumb: no colours, and the terminal is not asked\n"
-    "                          how wide it draws the full block\n"
+    "  TERM                    dumb: no colours, and the terminal is asked\n"
+    "                          nothing (neither the block's width nor colours)\n"
     "  COLORTERM               truecolor or 24bit: 24-bit colours\n"
+    "  STY                     set by GNU screen: the text is coloured, not the\n"
+    "                          window\n"
     "\n"
     "Full documentation: the manual page (man chessboard) and README.md\n";
 

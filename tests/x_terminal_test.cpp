@@ -26,7 +26,7 @@ extern char** environ;
 
 namespace {
 
-const int kColumns = 40;  // of every terminal window here, which has no border
+const int kColumns = 40, kRows = 40;  // of every terminal window here, which has no border
 const std::string kLocales = CHESSBOARD_TEST_LOCPATH;
 
 // Whether `entry` (NAME=VALUE) sets a name that `environment` sets too.
@@ -66,7 +66,7 @@ public:
     void SetUp() override {
         int display_pipe[2];
         if (pipe(display_pipe) != 0) return;
-        pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1024x768x24",
+        pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1280x1024x24",
                       "-nolisten", "tcp"},
                      {});
         close(display_pipe[1]);
@@ -94,12 +94,13 @@ struct Terminal {
     std::vector<std::string> command;  // up to the command it runs
     int start_column = 1;              // where the program finds the cursor
     bool in_screen = false;            // the program runs in GNU screen inside it
+    int runs = 1;                      // of the program, one after the other
 };
 
 void PrintTo(const Terminal& terminal, std::ostream* os) { *os << terminal.name; }
 
 std::vector<std::string> Xterm(std::vector<std::string> options) {
-    std::vector<std::string> command = {"xterm", "-title", "chessboard-test", "-geometry", "40x20", "-b", "0",
+    std::vector<std::string> command = {"xterm", "-title", "chessboard-test", "-geometry", "40x40", "-b", "0",
                                         "-bw", "0", "+sb", "-bg", "white", "-fg", "black",
                                         "-fa", "DejaVu Sans Mono", "-fd", "WenQuanYi Zen Hei Mono", "-fs", "14"};
     command.insert(command.end(), options.begin(), options.end());
@@ -108,7 +109,7 @@ std::vector<std::string> Xterm(std::vector<std::string> options) {
 }
 
 std::vector<std::string> Mlterm(std::vector<std::string> options) {
-    std::vector<std::string> command = {"mlterm", "-T", "chessboard-test", "-g", "40x20", "--border=0", "--sb=false",
+    std::vector<std::string> command = {"mlterm", "-T", "chessboard-test", "-g", "40x40", "--border=0", "--sb=false",
                                         "-b", "white", "-f", "black", "-w", "14"};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back("-e");
@@ -117,13 +118,14 @@ std::vector<std::string> Mlterm(std::vector<std::string> options) {
 
 // st (Debian: stterm), light grey on black as it comes.
 std::vector<std::string> St() {
-    return {"stterm", "-t", "chessboard-test", "-g", "40x20", "-f", "DejaVu Sans Mono:pixelsize=14", "-e"};
+    return {"stterm", "-t", "chessboard-test", "-g", "40x40", "-f", "DejaVu Sans Mono:pixelsize=14", "-e"};
 }
 
-// Runs the program in `terminal`, types `key` and Enter, and once the
-// program has ended takes a screenshot into `picture`, whose suffix gives
-// its format. Returns what went wrong, or nothing.
-std::string RunAndShoot(const Terminal& terminal, const std::string& key, const std::string& picture) {
+// Runs the program in `terminal` (as often as it says), types each of
+// `keys` and Enter, and once the program has ended takes a screenshot into
+// `picture`, whose suffix gives its format. Returns what went wrong, or
+// nothing.
+std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const std::string& picture) {
     char folder[] = "/tmp/chessboard-x-XXXXXX";
     if (mkdtemp(folder) == nullptr) return "no folder for the test";
     const std::string ended = std::string(folder) + "/ended";
@@ -140,7 +142,8 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& key, const 
         command.insert(command.end(), {"screen", "-c", screenrc});
         environment.push_back("SCREENDIR=" + screens);
     }
-    command.insert(command.end(), {"sh", "-c", "printf '%*s' \"$2\" ''; \"$0\"; touch \"$1\"; sleep 600",
+    const std::string run_twice = terminal.runs == 2 ? "\"$0\"; " : "";
+    command.insert(command.end(), {"sh", "-c", "printf '%*s' \"$2\" ''; \"$0\"; " + run_twice + "touch \"$1\"; sleep 600",
                                    CHESSBOARD_PROGRAM, ended, std::to_string(terminal.start_column - 1)});
     const pid_t pid = Spawn(command, environment);
     if (pid <= 0) return "the terminal could not be started";
@@ -155,8 +158,11 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& key, const 
         for (int attempt = 0; attempt < 5 && !Exists(ended); ++attempt) {
             std::system((xdotool + "windowfocus --sync " + window_id).c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            std::system((xdotool + "type " + key).c_str());
-            std::system((xdotool + "key Return").c_str());
+            for (char key : keys) {
+                std::system((xdotool + "type " + key).c_str());
+                std::system((xdotool + "key Return").c_str());
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
             for (int wait = 0; wait < 40 && !Exists(ended); ++wait) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
@@ -226,38 +232,45 @@ INSTANTIATE_TEST_SUITE_P(
 // Choice 3 (Blue), as a console gives it: the whole window, the greeting
 // drawn before it included, one shade on black, the terminal's own blue
 // (xterm and st answer for their colours); or, in GNU screen, which would
-// pass on the background alone, the greeting as it was, readable still.
+// pass on the background alone, the greeting as it was, readable still. A
+// second run, choosing 1 (Yellow), recolours the first run's text and its
+// own greeting alike.
 class XTerminalColourTest : public testing::TestWithParam<Terminal> {};
 
 TEST_P(XTerminalColourTest, GreetingAndBoardInOneShadeOrReadable) {
     const Terminal& terminal = GetParam();
     ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
     const Picture picture("ppm");
-    const std::string failure = RunAndShoot(terminal, "3", picture.path());
+    const std::string failure = RunAndShoot(terminal, terminal.runs == 2 ? "31" : "3", picture.path());
     ASSERT_EQ(failure, "");
     const ColourImage screen = ReadPpm(picture.path());
     ASSERT_GT(screen.height, 0);
-    // Text rows: the greeting is the first of 20, and the board's first
-    // filled square the first two columns of the 9th.
-    const int row = screen.height / 20;
-    const Rgb greeting_background = Background(screen, 0, row);
-    const Rgb greeting = Ink(screen, 0, row, greeting_background);
-    const Rgb board = screen.At(screen.width / kColumns, 8 * row + row / 2);
-    SCOPED_TRACE(Describe("greeting", greeting) + " on " + Describe("", greeting_background) + ", " +
-                 Describe("board", board));
-    EXPECT_GT(board.blue, board.red + 80) << "the board should be blue";
-    if (terminal.in_screen) {
-        EXPECT_GT(Distance(greeting, greeting_background), 150) << "the greeting should stay readable";
-    } else {
-        EXPECT_LT(Distance(greeting_background, Rgb{0, 0, 0}), 40) << "the window should be black";
-        EXPECT_LT(Distance(greeting, board), 40) << "the greeting and the board should be one shade";
+    // Each run takes 16 text rows: the greeting first, the board's first
+    // filled square in the first two columns of the 9th.
+    const int row = screen.height / kRows;
+    const int last_run = 16 * (terminal.runs - 1);
+    const Rgb board = screen.At(screen.width / kColumns, (last_run + 8) * row + row / 2);
+    EXPECT_GT(terminal.runs == 2 ? board.green : board.blue, board.blue * (terminal.runs - 1) + 80)
+        << Describe("board", board) << " should be " << (terminal.runs == 2 ? "yellow" : "blue");
+    for (int greeting_row = 0; greeting_row <= last_run; greeting_row += 16) {
+        const Rgb background = Background(screen, greeting_row * row, (greeting_row + 1) * row);
+        const Rgb greeting = Ink(screen, greeting_row * row, (greeting_row + 1) * row, background);
+        SCOPED_TRACE(Describe("greeting", greeting) + " on " + Describe("", background) + " in row " +
+                     std::to_string(greeting_row) + ", " + Describe("board", board));
+        if (terminal.in_screen) {
+            EXPECT_GT(Distance(greeting, background), 150) << "the greeting should stay readable";
+        } else {
+            EXPECT_LT(Distance(background, Rgb{0, 0, 0}), 40) << "the window should be black";
+            EXPECT_LT(Distance(greeting, board), 40) << "the greeting and the board should be one shade";
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(, XTerminalColourTest,
                          testing::Values(Terminal{"Xterm", "C.UTF-8", Xterm({})},
                                          Terminal{"St", "C.UTF-8", St()},
-                                         Terminal{"ScreenInXterm", "C.UTF-8", Xterm({}), 1, true}),
+                                         Terminal{"ScreenInXterm", "C.UTF-8", Xterm({}), 1, true},
+                                         Terminal{"XtermSecondRun", "C.UTF-8", Xterm({}), 1, false, 2}),
                          [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
 
 }  // namespace
