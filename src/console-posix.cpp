@@ -144,8 +144,8 @@ const char console::kHelpNotes[] =
     "  TERM                    dumb: no colours, and the terminal is asked\n"
     "                          nothing (neither the block's width nor colours)\n"
     "  COLORTERM               truecolor or 24bit: 24-bit colours\n"
-    "  STY                     set by GNU screen: the text is coloured, not the\n"
-    "                          window\n"
+    "  STY, KONSOLE_VERSION    set by GNU screen and Konsole: the text is\n"
+    "                          coloured, not the window\n"
     "\n"
     "Full documentation: the manual page (man chessboard) and README.md\n";
 
@@ -169,10 +169,12 @@ int console::ReadError() { return read_error; }
 
 // No shell is needed: the only command, `color`, becomes escape sequences,
 // which follow the pending text in order. GNU screen (STY) would pass on
-// the window's background but not its text colour: black on black.
+// the window's background but not its text colour: black on black. Konsole
+// answers for its colours but ignores setting them: the text after it
+// would keep the window's own.
 int console::RunCommand(const char* command_line) {
     char sequences[kColourSequencesSize];
-    const bool window = std::getenv("STY") == nullptr;
+    const bool window = std::getenv("STY") == nullptr && std::getenv("KONSOLE_VERSION") == nullptr;
     if (!terminal_output || dumb ||
         !ColourSequences(command_line, replies.colours(), HasTrueColour(), window, sequences)) {
         return 1;

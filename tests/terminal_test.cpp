@@ -311,7 +311,8 @@ TEST(TerminalTest, LateAnswersAreNoInput) {
 // terminal takes that: the played terminal answers as xterm, st and mlterm
 // do (every colour), as urxvt does (the palette, each answer ended by a
 // bare ESC), as GNU screen does (the background, passed on from the outer
-// terminal after its own answers), or not at all.
+// terminal after its own answers), as Konsole does (every colour, though it
+// takes none), or not at all.
 struct ColourCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> answers;  // question ("10", "4;12" ...) and colour
@@ -353,7 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"AnswersNone", {}, {}, Colour("00/00/ff", "94;40")},
         ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m"},
         ColourCase{"GnuScreenAnswersNone", {}, {"STY=1.pts-0.host"}, "\x1B[94;40m"},
-        ColourCase{"BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}, {}, "\x1B[94;40m"}),
+        ColourCase{"BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}, {}, "\x1B[94;40m"},
+        // Konsole answers for every colour, but takes none for the window.
+        ColourCase{"Konsole", kXtermColours, {"KONSOLE_VERSION=221203"}, "\x1B[94;40m"}),
     [](const testing::TestParamInfo<ColourCase>& param) { return std::string(param.param.name); });
 
 // However the program is ended while it waits for the terminal's answers,
