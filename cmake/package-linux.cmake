@@ -9,12 +9,7 @@ set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 set(work "${CPACK_TOPLEVEL_DIRECTORY}/linux-packages")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  string(TIMESTAMP epoch "%s" UTC)
-  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")  # for dpkg-deb too
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/package-epoch.cmake")  # for dpkg-deb too
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE errors)

@@ -8,11 +8,7 @@
 set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 set(zip "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip")
 file(REMOVE "${zip}")
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  string(TIMESTAMP epoch "%s" UTC)
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/package-epoch.cmake")
 
 file(GLOB_RECURSE files RELATIVE "${stage}" "${stage}/*")
 list(SORT files)

@@ -318,6 +318,7 @@ struct ColourCase {
     std::vector<std::pair<std::string, std::string>> answers;  // question ("10", "4;12" ...) and colour
     std::vector<std::string> environment;                      // besides kUtf8
     std::string colour;                                        // what is written before the board for 3
+    bool bare_escape_ends_strings = false;                     // as urxvt ends its answers
 };
 
 void PrintTo(const ColourCase& colour_case, std::ostream* os) { *os << colour_case.name; }
@@ -331,7 +332,7 @@ TEST_P(ColourTest, BlueInTheTerminalsOwnShade) {
     run.environment.insert(run.environment.end(), c.environment.begin(), c.environment.end());
     run.keys = "3\r";
     run.terminal.colours = c.answers;
-    run.terminal.bare_escape_ends_strings = std::string(c.name).find("Urxvt") != std::string::npos;
+    run.terminal.bare_escape_ends_strings = c.bare_escape_ends_strings;
     const TerminalSession session = RunInTerminal(run);
     EXPECT_EQ(session.screen, Utf8Menu() + "3\r\n" + c.colour + Utf8Board());
     EXPECT_EQ(session.status, 0);
@@ -348,9 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ColourCase{"AnswersAll", kXtermColours, {}, kOwnBlueWindow + "\x1B[39;49m"},
         ColourCase{"AnswersAllTrueColour", kXtermColours, {"COLORTERM=truecolor"}, kOwnBlueWindow + "\x1B[39;49m"},
-        ColourCase{"UrxvtPaletteOnly", {{"4;12", "rgb:5c5c/5c5c/ffff"}}, {}, kOwnBlueWindow + "\x1B[94;40m"},
+        ColourCase{"UrxvtPaletteOnly", {{"4;12", "rgb:5c5c/5c5c/ffff"}}, {}, kOwnBlueWindow + "\x1B[94;40m", true},
         ColourCase{"UrxvtPaletteOnlyTrueColour", {{"4;12", "rgb:5c5c/5c5c/ffff"}}, {"COLORTERM=truecolor"},
-                   kOwnBlueWindow + "\x1B[38;2;92;92;255;48;2;0;0;0m"},
+                   kOwnBlueWindow + "\x1B[38;2;92;92;255;48;2;0;0;0m", true},
         ColourCase{"AnswersNone", {}, {}, Colour("00/00/ff", "94;40")},
         ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m"},
         ColourCase{"GnuScreenAnswersNone", {}, {"STY=1.pts-0.host"}, "\x1B[94;40m"},
