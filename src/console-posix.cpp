@@ -79,6 +79,7 @@ void Show(const char* bytes, std::size_t size) {
     }
 }
 
+// One read of standard input, waited for where it is not ready.
 long ReadOnce(char* buffer, std::size_t size) {
     for (;;) {
         errno = 0;
@@ -93,8 +94,9 @@ long ReadOnce(char* buffer, std::size_t size) {
     }
 }
 
-// A line of the terminal's that held answers alone, ended by neither a line
-// end nor an answer: the user's Ctrl-D on what was, to them, an empty line.
+// A read that held answers alone and no line end: with the terminal's line
+// editing on, only Ctrl-D ends such a line, typed on what was, to the user,
+// an empty one.
 bool EndedByEof(const char* bytes, std::size_t size) {
     termios settings;
     return bytes[size - 1] != '\n' && tcgetattr(STDIN_FILENO, &settings) == 0 && (settings.c_lflag & ICANON) != 0;
