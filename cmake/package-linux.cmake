@@ -9,7 +9,7 @@ set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 set(work "${CPACK_TOPLEVEL_DIRECTORY}/linux-packages")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
-include("${CMAKE_CURRENT_LIST_DIR}/package-epoch.cmake")  # for dpkg-deb too
+include("${CMAKE_CURRENT_LIST_DIR}/package-common.cmake")
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE errors)
@@ -22,21 +22,10 @@ endfunction()
 # The same permissions whatever the umask: programs 755, other files 644.
 file(GLOB_RECURSE files LIST_DIRECTORIES true RELATIVE "${stage}" "${stage}/*")
 list(SORT files)
-file(CHMOD "${stage}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-foreach(path IN LISTS files)
-  if(IS_DIRECTORY "${stage}/${path}" OR path MATCHES "^usr/bin/")
-    file(CHMOD "${stage}/${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                              WORLD_READ WORLD_EXECUTE)
-  else()
-    file(CHMOD "${stage}/${path}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  endif()
-endforeach()
+same_permissions("${stage}" "^usr/bin/" ".;${files}")
 
 # The same times, whenever the files were made.
-foreach(path IN LISTS files)
-  run(touch -h -d @${epoch} "${stage}/${path}")
-endforeach()
-run(touch -h -d @${epoch} "${stage}")
+same_times(touch "${stage}" "${files};.")
 
 # Installed-Size as dpkg counts it: each file in KiB rounded up, and one
 # KiB for each folder.

@@ -8,28 +8,16 @@
 set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 set(zip "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip")
 file(REMOVE "${zip}")
-include("${CMAKE_CURRENT_LIST_DIR}/package-epoch.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/package-common.cmake")
 
 file(GLOB_RECURSE files RELATIVE "${stage}" "${stage}/*")
 list(SORT files)
 string(REPLACE ";" "\n" listing "${files}")
 file(WRITE "${CPACK_TOPLEVEL_DIRECTORY}/zip-listing" "${listing}\n")
-foreach(path IN LISTS files)
-  if(path MATCHES "[.]exe$")
-    file(CHMOD "${stage}/${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                              WORLD_READ WORLD_EXECUTE)
-  else()
-    file(CHMOD "${stage}/${path}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  endif()
-endforeach()
+same_permissions("${stage}" "[.]exe$" "${files}")
 
 if(CPACK_ZIP_PROGRAM AND CPACK_TOUCH_PROGRAM)
-  foreach(path IN LISTS files)
-    execute_process(COMMAND "${CPACK_TOUCH_PROGRAM}" -d @${epoch} "${stage}/${path}" RESULT_VARIABLE failed)
-    if(failed)
-      message(FATAL_ERROR "touch could not set the time of ${path}")
-    endif()
-  endforeach()
+  same_times("${CPACK_TOUCH_PROGRAM}" "${stage}" "${files}")
   # -X: no extra fields; -D: no folder entries. A zip's times are local
   # times: UTC makes them the same everywhere.
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${CPACK_ZIP_PROGRAM}" -X -D -q "${zip}" -@

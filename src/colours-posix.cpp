@@ -52,9 +52,9 @@ int Component(const char*& at) {
 }
 
 // "rgb:R/G/B", as terminals answer; false, with `rgb` as it was, otherwise.
-bool ParseRgb(const char* spec, Rgb& rgb) {
-    if (std::strncmp(spec, "rgb:", 4) != 0) return false;
-    const char* at = spec + 4;
+bool ParseRgb(const char* name, Rgb& rgb) {
+    if (std::strncmp(name, "rgb:", 4) != 0) return false;
+    const char* at = name + 4;
     int parts[3];
     for (int i = 0; i < 3; ++i) {
         parts[i] = Component(at);
@@ -76,18 +76,18 @@ bool ColourSequences(const char* command_line, const ColourAnswers& answers, boo
     const int colour = ColourOf(command_line);
     if (colour <= 0) return false;  // colour 0 is black on black
     Rgb rgb = kConsolePalette[colour];
-    char spec[ColourAnswers::kMaxSpec];
+    char name[ColourAnswers::kMaxName];
     const char* const answered = answers.palette[PaletteIndex(colour)];
     if (answered[0] != '\0') {
-        std::snprintf(spec, sizeof spec, "%s", answered);
+        std::snprintf(name, sizeof name, "%s", answered);
         ParseRgb(answered, rgb);
     } else {
-        std::snprintf(spec, sizeof spec, "rgb:%02x/%02x/%02x", rgb.red, rgb.green, rgb.blue);
+        std::snprintf(name, sizeof name, "rgb:%02x/%02x/%02x", rgb.red, rgb.green, rgb.blue);
     }
     int length = 0;
     const bool set_window = window && (answers.foreground || !answers.background);
     if (set_window) {
-        length = std::snprintf(sequences, sizeof sequences, "\033]10;%s\033\\\033]11;rgb:00/00/00\033\\", spec);
+        length = std::snprintf(sequences, sizeof sequences, "\033]10;%s\033\\\033]11;rgb:00/00/00\033\\", name);
     }
     char* const text = sequences + length;  // the text from now on
     const std::size_t room = sizeof sequences - static_cast<std::size_t>(length);

@@ -9,9 +9,9 @@
 // 10) and background (OSC 11), and its palette (OSC 4), each colour as the
 // terminal wrote it ("rgb:5c5c/5c5c/ffff"), or empty.
 struct ColourAnswers {
-    static constexpr std::size_t kMaxSpec = 32;
+    static constexpr std::size_t kMaxName = 32;
     bool foreground, background;
-    char palette[16][kMaxSpec];
+    char palette[16][kMaxName];
 };
 
 // The questions, asked along with the terminal's width: the default colours

@@ -69,8 +69,8 @@ void TerminalReplies::TakeReport() {
     ++reports_;
 }
 
-// A string that answers about a colour: OSC 10 ; spec, OSC 11 ; spec or
-// OSC 4 ; index ; spec, before its end.
+// A string that answers about a colour: OSC 10 ; colour, OSC 11 ; colour
+// or OSC 4 ; index ; colour, before its end.
 void TerminalReplies::TakeString() {
     const char* text = sequence_ + 2;
     std::size_t size = sequence_size_ - 2;
@@ -83,10 +83,10 @@ void TerminalReplies::TakeString() {
     if (code == 11) colours_.background = true;
     if (code != 4) return;
     const int index = BoundedNumber(text, 16);
-    const std::size_t spec_size = static_cast<std::size_t>(end - text) - 1;
-    if (index > 15 || text == end || *text != ';' || spec_size >= ColourAnswers::kMaxSpec) return;
-    std::memcpy(colours_.palette[index], text + 1, spec_size);
-    colours_.palette[index][spec_size] = '\0';
+    const std::size_t name_size = static_cast<std::size_t>(end - text) - 1;
+    if (index > 15 || text == end || *text != ';' || name_size >= ColourAnswers::kMaxName) return;
+    std::memcpy(colours_.palette[index], text + 1, name_size);
+    colours_.palette[index][name_size] = '\0';
 }
 
 void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
