@@ -127,11 +127,10 @@ long Read(char* buffer, std::size_t size) {
 // square is written, and its colours how `color` is carried out. Both are
 // asked once, before anything else is shown, so that the menu and the board
 // are written knowing them. The Linux console would print the colour
-// questions, which it does not know.
-void AskTerminal() {
+// questions, which it does not know. `term` is TERM, or null.
+void AskTerminal(const char* term) {
     char block[GbkToTerminal::kMaxEncoded];
     const std::size_t block_size = converter.Block(block);  // 0 where the charset lacks it: "??" anyway
-    const char* term = std::getenv("TERM");
     const bool ask_colours = term == nullptr || std::strcmp(term, "linux") != 0;
     if (block_size == 0 && !ask_colours) return;
     converter.SetBlockAdvance(
@@ -160,7 +159,7 @@ void console::Open() {
     std::setlocale(LC_CTYPE, "");
     // Where the C library cannot convert, the bytes go out as they are.
     converting = converter.Open(nl_langinfo(CODESET));
-    if (converting && !dumb) AskTerminal();
+    if (converting && !dumb) AskTerminal(term);
 }
 
 void console::Write(const char* text) { output.Append(text, Show); }

@@ -244,23 +244,30 @@ int Advance(const CursorPosition& before, const CursorPosition& after) {
     return before.row > 0 && after.row == before.row && advance >= 0 && advance <= 2 ? advance : -1;
 }
 
+// Asks (Ask), then reads the answers, and the keys typed meanwhile, until
+// all have come or the patience counted from `start` has run out; a signal
+// noted meanwhile is taken. True where every answer came.
+bool AskAndCollect(const char* before, bool colours, const char* glyph, std::size_t size, WriteOut write_out,
+                   TerminalReplies& replies, InputBuffer* input, const timespec& start) {
+    if (!Ask(before, colours, glyph, size, write_out, replies)) return false;
+    Collect(replies, input, start, true);
+    if (noted != 0) TakeSignal(replies, start);
+    return replies.due() == 0;
+}
+
 int AskAndWait(const char* glyph, std::size_t size, bool colours, WriteOut write_out, TerminalReplies& replies,
                InputBuffer* input, int columns) {
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    if (!Ask("", colours, glyph, size, write_out, replies)) return -1;
-    Collect(replies, input, start, true);
-    if (noted != 0) TakeSignal(replies, start);
-    if (size == 0 || replies.due() > 0 || replies.reports() != 2) return -1;
+    if (!AskAndCollect("", colours, glyph, size, write_out, replies, input, start)) return -1;
+    if (size == 0 || replies.reports() != 2) return -1;
     // A terminal holds its cursor in the last column until the next
     // character: too near the right edge, the glyph would wrap. (After
     // Ctrl-Z, echo is back on: no more questions.)
     const bool near_edge = columns > 0 && replies.report(0).column > columns - 2;
     if (!near_edge) return Advance(replies.report(0), replies.report(1));
-    if (!changed || !Ask("\r\n", false, glyph, size, write_out, replies)) return -1;
-    Collect(replies, input, start, true);
-    if (noted != 0) TakeSignal(replies, start);
-    if (replies.due() > 0 || replies.reports() != 4) return -1;
+    if (!changed || !AskAndCollect("\r\n", false, glyph, size, write_out, replies, input, start)) return -1;
+    if (replies.reports() != 4) return -1;
     return Advance(replies.report(2), replies.report(3));
 }
 
