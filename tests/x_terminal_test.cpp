@@ -121,14 +121,33 @@ std::vector<std::string> St() {
     return {"stterm", "-t", "chessboard-test", "-g", "40x40", "-f", "DejaVu Sans Mono:pixelsize=14", "-e"};
 }
 
+// A folder of the test's own, removed with it.
+class TempFolder {
+public:
+    TempFolder() {
+        char folder[] = "/tmp/chessboard-x-XXXXXX";
+        if (mkdtemp(folder) != nullptr) path_ = folder;
+    }
+    ~TempFolder() {
+        if (!path_.empty()) std::system(("rm -rf " + path_).c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    bool made() const { return !path_.empty(); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
 // Runs the program in `terminal` (as often as it says), types each of
 // `keys` and Enter, and once the program has ended takes a screenshot into
 // `picture`, whose suffix gives its format. Returns what went wrong, or
 // nothing.
 std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const std::string& picture) {
-    char folder[] = "/tmp/chessboard-x-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return "no folder for the test";
-    const std::string ended = std::string(folder) + "/ended";
+    const TempFolder folder;
+    if (!folder.made()) return "no folder for the test";
+    const std::string ended = folder / "ended";
 
     // The window stays open once the program has ended, for the screenshot.
     std::vector<std::string> command = terminal.command;
@@ -136,7 +155,7 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const
                                             std::string("LC_ALL=") + terminal.locale, "LOCPATH=" + kLocales,
                                             "TERM=xterm"};
     if (terminal.in_screen) {
-        const std::string screens = std::string(folder) + "/screens", screenrc = std::string(folder) + "/screenrc";
+        const std::string screens = folder / "screens", screenrc = folder / "screenrc";
         mkdir(screens.c_str(), 0700);
         std::system(("echo 'startup_message off' >" + screenrc).c_str());
         command.insert(command.end(), {"screen", "-c", screenrc});
@@ -174,27 +193,9 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     if (terminal.in_screen) std::system("DISPLAY= screen -wipe >/dev/null 2>&1");
-    std::system(("rm -rf " + std::string(folder)).c_str());
     if (window_id.empty()) return "the terminal's window did not appear";
     return shown ? "" : "the program did not end, or no screenshot was taken";
 }
-
-// A folder for a test's screenshot, removed with it.
-class Picture {
-public:
-    explicit Picture(const char* suffix) {
-        char folder[] = "/tmp/chessboard-shot-XXXXXX";
-        if (mkdtemp(folder) != nullptr) folder_ = folder;
-        path_ = folder_ + "/screen." + suffix;
-    }
-    ~Picture() { std::system(("rm -rf " + folder_).c_str()); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string folder_, path_;
-};
 
 class XTerminalTest : public testing::TestWithParam<Terminal> {};
 
@@ -203,10 +204,11 @@ TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
     const Terminal& terminal = GetParam();
     ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
     if (std::string(terminal.locale) != "C.UTF-8" && kLocales.empty()) GTEST_SKIP() << "no locales could be made here";
-    const Picture picture("pgm");
-    const std::string failure = RunAndShoot(terminal, "2", picture.path());
+    const TempFolder folder;
+    const std::string picture = folder / "screen.pgm";
+    const std::string failure = RunAndShoot(terminal, "2", picture);
     ASSERT_EQ(failure, "");
-    const Image screen = ReadPgm(picture.path());
+    const Image screen = ReadPgm(picture);
 
     const BoardLayout board = FindBoard(screen);
     ASSERT_TRUE(board.found) << "no chessboard on the screen";
@@ -240,10 +242,11 @@ class XTerminalColourTest : public testing::TestWithParam<Terminal> {};
 TEST_P(XTerminalColourTest, GreetingAndBoardInOneShadeOrReadable) {
     const Terminal& terminal = GetParam();
     ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
-    const Picture picture("ppm");
-    const std::string failure = RunAndShoot(terminal, terminal.runs == 2 ? "31" : "3", picture.path());
+    const TempFolder folder;
+    const std::string picture = folder / "screen.ppm";
+    const std::string failure = RunAndShoot(terminal, terminal.runs == 2 ? "31" : "3", picture);
     ASSERT_EQ(failure, "");
-    const ColourImage screen = ReadPpm(picture.path());
+    const ColourImage screen = ReadPpm(picture);
     ASSERT_GT(screen.height, 0);
     // Each run takes 16 text rows: the greeting first, the board's first
     // filled square in the first two columns of the 9th.
