@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -67,11 +68,19 @@ bool ParseRgb(const char* name, Rgb& rgb) {
 
 }  // namespace
 
+WindowColours WindowColoursOf(const char* term) {
+    const bool linux_console = term != nullptr && std::strcmp(term, "linux") == 0;
+    if (linux_console || std::getenv("STY") != nullptr || std::getenv("KONSOLE_VERSION") != nullptr) {
+        return WindowColours::kLeft;
+    }
+    return std::getenv("TMUX") != nullptr ? WindowColours::kTakenUnasked : WindowColours::kAsAnswered;
+}
+
 const char kColourQuestions[] =
     "\033]10;?\033\\\033]11;?\033\\"                                              // default colours
     "\033]4;11;?\033\\\033]4;12;?\033\\\033]4;9;?\033\\\033]4;13;?\033\\";  // yellow, blue, red, purple
 
-bool ColourSequences(const char* command_line, const ColourAnswers& answers, bool truecolor, bool window,
+bool ColourSequences(const char* command_line, const ColourAnswers& answers, bool truecolor, WindowColours window,
                      char (&sequences)[kColourSequencesSize]) {
     const int colour = ColourOf(command_line);
     if (colour <= 0) return false;  // colour 0 is black on black
@@ -85,13 +94,14 @@ bool ColourSequences(const char* command_line, const ColourAnswers& answers, boo
         std::snprintf(name, sizeof name, "rgb:%02x/%02x/%02x", rgb.red, rgb.green, rgb.blue);
     }
     int length = 0;
-    const bool set_window = window && (answers.foreground || !answers.background);
+    const bool taken = window == WindowColours::kTakenUnasked || answers.foreground;
+    const bool set_window = window != WindowColours::kLeft && (taken || !answers.background);
     if (set_window) {
         length = std::snprintf(sequences, sizeof sequences, "\033]10;%s\033\\\033]11;rgb:00/00/00\033\\", name);
     }
     char* const text = sequences + length;  // the text from now on
     const std::size_t room = sizeof sequences - static_cast<std::size_t>(length);
-    if (set_window && answers.foreground) {
+    if (set_window && taken) {
         std::snprintf(text, room, "\033[39;49m");
     } else if (truecolor) {
         std::snprintf(text, room, "\033[38;2;%d;%d;%d;48;2;0;0;0m", rgb.red, rgb.green, rgb.blue);

@@ -14,6 +14,18 @@ struct ColourAnswers {
     char palette[16][kMaxName];
 };
 
+// Whether a terminal takes the window's colours (OSC 10 and 11), told from
+// its environment:
+// - kAsAnswered: where it answers for its text colour, it takes them; ask.
+// - kTakenUnasked: tmux (TMUX), which takes them for the pane but answers
+//   no colour question: nothing to ask.
+// - kLeft: GNU screen (STY), which would pass on the background alone,
+//   leaving the text black on black; Konsole (KONSOLE_VERSION), which
+//   answers but takes none; the Linux console, which would print them
+//   (TERM=linux). The text alone is coloured, and nothing is asked.
+enum class WindowColours { kAsAnswered, kTakenUnasked, kLeft };
+WindowColours WindowColoursOf(const char* term);
+
 // The questions, asked along with the terminal's width: the default colours
 // and the palette colours that the menu's colours become.
 extern const char kColourQuestions[];
@@ -24,19 +36,19 @@ constexpr std::size_t kColourSequencesSize = 128;
 // Writes into `sequences` what carries out a `color X` command line on a
 // terminal: text colour X of the console palette, on black. The colour is
 // the terminal's own palette colour where it answered it, otherwise the
-// console's. Where the terminal answered for its text colour, the window's
-// default colours (OSC 10 and 11) become it and the text goes on in the
-// default colours (SGR 39;49), so that all the window, earlier text
-// included, is one shade. Where it did not, the window's colours are set
-// all the same (some terminals take them without answering) and the text
-// that follows gets the colour itself (SGR: 24-bit with `truecolor`,
-// otherwise the 16-colour code that every colour terminal knows). Where the
-// window's colours must not be set (`window` false, as in GNU screen, which
-// would pass on the background alone) or the terminal answered for its
-// background alone, only the text that follows gets the colour. False, with
-// nothing written, for any other command line and for a colour the same as
-// the background, which `color` refuses.
-bool ColourSequences(const char* command_line, const ColourAnswers& answers, bool truecolor, bool window,
+// console's. Where the terminal takes the window's colours (it answered for
+// its text colour, or `window` is kTakenUnasked), the window's default
+// colours (OSC 10 and 11) become it and the text goes on in the default
+// colours (SGR 39;49), so that all the window, earlier text included, is
+// one shade. Where it answered nothing of the kind, the window's colours
+// are set all the same (some terminals take them without answering) and
+// the text that follows gets the colour itself (SGR: 24-bit with
+// `truecolor`, otherwise the 16-colour code that every colour terminal
+// knows). Where the window's colours must be left (kLeft) or the terminal
+// answered for its background alone, only the text that follows gets the
+// colour. False, with nothing written, for any other command line and for a
+// colour the same as the background, which `color` refuses.
+bool ColourSequences(const char* command_line, const ColourAnswers& answers, bool truecolor, WindowColours window,
                      char (&sequences)[kColourSequencesSize]);
 
 #endif

@@ -30,7 +30,16 @@ bool converting = false;   // text goes through the converter
 GbkToTerminal converter;
 TerminalReplies replies;
 bool answers_on_input = false;  // the terminal's answers come on standard input
+WindowColours window_colours = WindowColours::kAsAnswered;
 int read_error = 0, write_error = 0;
+
+// Keys typed before the prompt came out were shown before it, Enter
+// included, so the prompt's line has no end of its own: it is ended before
+// whatever follows, as the terminal does for keys typed after it.
+bool keyboard = false;           // standard input is a terminal too
+char last_written = '\n';        // the last byte handed to the console
+bool read_since_written = false;  // input taken since then
+bool typed_after_prompt = false;  // and some of it typed once the prompt was out
 
 // The common convention of terminals that take 24-bit colours.
 bool HasTrueColour() {
@@ -105,9 +114,9 @@ bool EndedByEof(const char* bytes, std::size_t size) {
 // The keys among what the terminal sends: its answers, whenever they come,
 // are neither a choice nor an end of input.
 long ReadKeys(char* buffer, std::size_t size) {
-    char* const read_into = buffer + TerminalReplies::kMaxSequence;
+    char* const read_into = buffer + TerminalReplies::kMaxHeld;
     for (;;) {
-        const long got = ReadOnce(read_into, size - TerminalReplies::kMaxSequence);
+        const long got = ReadOnce(read_into, size - TerminalReplies::kMaxHeld);
         if (got <= 0) return got;
         const std::size_t keys = replies.Filter(read_into, static_cast<std::size_t>(got), buffer);
         if (keys > 0) return static_cast<long>(keys);
@@ -115,23 +124,37 @@ long ReadKeys(char* buffer, std::size_t size) {
     }
 }
 
+bool Readable(int fd) {
+    pollfd stream{fd, POLLIN, 0};
+    return poll(&stream, 1, 0) > 0;
+}
+
 // Once output has failed, nothing more can be shown, so there is nothing
 // left to read for: the input counts as ended.
 long Read(char* buffer, std::size_t size) {
+    if (keyboard && !Readable(STDIN_FILENO)) typed_after_prompt = true;
     if (interactive) output.Drain(Show);
     if (write_error != 0) return 0;
     return answers_on_input ? ReadKeys(buffer, size) : ReadOnce(buffer, size);
 }
 
+// Where the keys taken since the prompt were all typed before it.
+void EndThePromptsLine(const char* text) {
+    const bool unended = keyboard && read_since_written && !typed_after_prompt && last_written != '\n';
+    read_since_written = typed_after_prompt = false;
+    if (unended && text[0] != '\n') output.Append("\n", Show);
+    if (text[0] != '\0') last_written = text[std::strlen(text) - 1];
+}
+
 // How wide the terminal draws the full block decides how each filled
 // square is written, and its colours how `color` is carried out. Both are
 // asked once, before anything else is shown, so that the menu and the board
-// are written knowing them. The Linux console would print the colour
-// questions, which it does not know. `term` is TERM, or null.
-void AskTerminal(const char* term) {
+// are written knowing them. The colours are asked only where the answers
+// are used.
+void AskTerminal() {
     char block[GbkToTerminal::kMaxEncoded];
     const std::size_t block_size = converter.Block(block);  // 0 where the charset lacks it: "??" anyway
-    const bool ask_colours = term == nullptr || std::strcmp(term, "linux") != 0;
+    const bool ask_colours = window_colours == WindowColours::kAsAnswered;
     if (block_size == 0 && !ask_colours) return;
     converter.SetBlockAdvance(
         MeasureAdvance(block, block_size, ask_colours, WriteNow, replies, input, answers_on_input));
@@ -147,6 +170,7 @@ const char console::kHelpNotes[] =
     "  COLORTERM               truecolor or 24bit: 24-bit colours\n"
     "  STY, KONSOLE_VERSION    set by GNU screen and Konsole: the text is\n"
     "                          coloured, not the window\n"
+    "  TMUX                    set by tmux: the pane is coloured, unasked\n"
     "\n"
     "Full documentation: the manual page (man chessboard) and README.md\n";
 
@@ -154,30 +178,35 @@ void console::Open() {
     terminal_output = isatty(STDOUT_FILENO) != 0;
     interactive = terminal_output || isatty(STDIN_FILENO) != 0;
     if (!terminal_output) return;
+    keyboard = isatty(STDIN_FILENO) != 0;
     const char* term = std::getenv("TERM");
     dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+    window_colours = WindowColoursOf(term);
     std::setlocale(LC_CTYPE, "");
     // Where the C library cannot convert, the bytes go out as they are.
     converting = converter.Open(nl_langinfo(CODESET));
-    if (converting && !dumb) AskTerminal(term);
+    if (converting && !dumb) AskTerminal();
 }
 
-void console::Write(const char* text) { output.Append(text, Show); }
+void console::Write(const char* text) {
+    EndThePromptsLine(text);
+    output.Append(text, Show);
+}
 
-int console::ReadChar() { return write_error != 0 ? kEndOfInput : input.Next(Read); }
+int console::ReadChar() {
+    if (write_error != 0) return kEndOfInput;
+    read_since_written = true;
+    return input.Next(Read);
+}
 
 int console::ReadError() { return read_error; }
 
 // No shell is needed: the only command, `color`, becomes escape sequences,
-// which follow the pending text in order. GNU screen (STY) would pass on
-// the window's background but not its text colour: black on black. Konsole
-// answers for its colours but ignores setting them: the text after it
-// would keep the window's own.
+// which follow the pending text in order.
 int console::RunCommand(const char* command_line) {
     char sequences[kColourSequencesSize];
-    const bool window = std::getenv("STY") == nullptr && std::getenv("KONSOLE_VERSION") == nullptr;
     if (!terminal_output || dumb ||
-        !ColourSequences(command_line, replies.colours(), HasTrueColour(), window, sequences)) {
+        !ColourSequences(command_line, replies.colours(), HasTrueColour(), window_colours, sequences)) {
         return 1;
     }
     Write(sequences);

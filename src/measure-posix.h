@@ -8,29 +8,25 @@
 #include <cstddef>
 
 #include "buffers.h"
+#include "keys-posix.h"
 #include "replies-posix.h"
-
-// Writes `size` bytes to standard output; false where that failed.
-using WriteOut = bool (*)(const char* bytes, std::size_t size);
 
 // Writes `glyph` (in the terminal's charset) to the terminal on standard
 // output with `write_out`, between two cursor position requests, then wipes
 // it out and puts the cursor back; in the same write, where `ask_colours`,
 // asks for the terminal's colours (kColourQuestions), whose answers end up
-// in `replies.colours()`. Returns how many columns the cursor moved
-// (0, 1 or 2), or -1 where that cannot be told (no glyph, size 0, included): the answers do not come
-// within about a second, the terminal cannot be read, the program runs in
-// the background, or the answers make no sense. A cursor too near the
-// right edge, where the glyph would wrap, is measured again at the start of
-// the next line.
+// in `replies.colours()`. Returns how many columns the cursor moved (0, 1
+// or 2), or -1 where that cannot be told (no glyph, size 0, included): the
+// answers do not come within about a second, the terminal cannot be read,
+// the program runs in the background, or the answers make no sense. A
+// cursor too near the right edge, where the glyph would wrap, is measured
+// again at the start of the next line.
 //
-// While it waits, echo is off and the terminal's line editing stays on, so
-// that the keys typed meanwhile come as they would at the menu: they go to
-// `input`, an end of input (Ctrl-D) included, and are echoed afterwards.
-// The terminal's settings come back on every path: a signal that ends the
-// program does so once the answers still due have come (or the second has
-// passed) and the settings are restored; Ctrl-Z stops it the same way, and
-// the wait ends when it goes on.
+// While it waits, echo and line editing are off (guard-posix.h), and the
+// keys typed meanwhile are edited as the terminal would have (TypedKeys):
+// they go to `input`, an end of input included, and are shown afterwards.
+// A signal that ends or stops the program takes effect once the answers
+// still due have come, within the same second, and the settings are back.
 //
 // `answers_on_input` comes back true where the answers come on standard
 // input: every later read from it must then pass through `replies`, which

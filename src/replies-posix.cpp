@@ -30,32 +30,53 @@ void TerminalReplies::Clear(int rows, int columns) {
     colours_ = ColourAnswers{};
 }
 
-// What the sequence that has come so far is, or may still become.
+// What the sequence that has come so far is, or may still become. An
+// answer is at most kMaxSequence bytes, its end included.
 TerminalReplies::Match TerminalReplies::Classify() const {
     const std::size_t size = sequence_size_;
     if (size == 1) return Match::kIncomplete;
-    const char last = sequence_[size - 1];
-    if (sequence_[1] == ']') {  // a string, of printable characters
-        if (last == '\a') return Match::kString;
-        if (static_cast<unsigned char>(last) < 0x20 && last != kEscape) return Match::kNone;
-        if (size > 3 && sequence_[size - 2] == kEscape) {
-            return last == '\\' ? Match::kString : Match::kStringEndedBefore;
-        }
-        return Match::kIncomplete;
-    }
-    if (sequence_[1] != '[' || due_ == 0) return Match::kNone;
+    if (sequence_[1] == ']') return ClassifyString();
+    if (sequence_[1] != '[') return Match::kNone;
+    if (size == 2) return Match::kIncomplete;
+    if (sequence_[2] == '?') return ClassifyAttributes();
+    if (due_ == 0) return Match::kNone;
     std::size_t at = 2;
     while (at < size && IsDigit(sequence_[at])) ++at;
     const std::size_t first_digits = at - 2;
-    if (at == size) return Match::kIncomplete;
-    if (sequence_[at] == 'n') {
-        return first_digits == 1 && sequence_[2] == '0' && at == size - 1 ? Match::kStatus : Match::kNone;
-    }
+    if (at == size) return Incomplete();
     if (sequence_[at] != ';' || first_digits == 0) return Match::kNone;
     const std::size_t second = ++at;
     while (at < size && IsDigit(sequence_[at])) ++at;
-    if (at == size) return Match::kIncomplete;
-    return last == 'R' && at > second && at == size - 1 ? Match::kReport : Match::kNone;
+    if (at == size) return Incomplete();
+    return sequence_[at] == 'R' && at > second && at == size - 1 ? Match::kReport : Match::kNone;
+}
+
+TerminalReplies::Match TerminalReplies::Incomplete() const {
+    return sequence_size_ < kMaxSequence ? Match::kIncomplete : Match::kNone;
+}
+
+// A string of printable characters. A bare ESC ends it whatever byte comes
+// next, a control byte included: that byte is no longer part of it.
+TerminalReplies::Match TerminalReplies::ClassifyString() const {
+    const std::size_t size = sequence_size_;
+    const char last = sequence_[size - 1];
+    if (size > 3 && sequence_[size - 2] == kEscape) {
+        if (last != '\\') return Match::kStringEndedBefore;
+        return size <= kMaxSequence ? Match::kString : Match::kNone;
+    }
+    if (last == '\a') return Match::kString;
+    if (last == kEscape) return size <= kMaxSequence ? Match::kIncomplete : Match::kNone;  // the end, maybe
+    if (static_cast<unsigned char>(last) < 0x20) return Match::kNone;
+    return Incomplete();
+}
+
+// ESC [ ? numbers separated by ';' c.
+TerminalReplies::Match TerminalReplies::ClassifyAttributes() const {
+    const std::size_t size = sequence_size_;
+    std::size_t at = 3;
+    while (at < size && (IsDigit(sequence_[at]) || sequence_[at] == ';')) ++at;
+    if (at == size) return Incomplete();
+    return sequence_[at] == 'c' && at == size - 1 ? Match::kAttributes : Match::kNone;
 }
 
 void TerminalReplies::TakeReport() {
@@ -97,14 +118,13 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     sequence_[sequence_size_++] = byte;
     switch (Classify()) {
         case Match::kIncomplete:
-            if (sequence_size_ < kMaxSequence) return;
-            break;  // too long for an answer
+            return;
         case Match::kReport:
             TakeReport();
             sequence_size_ = 0;
             return;
-        case Match::kStatus:
-            --due_;
+        case Match::kAttributes:
+            if (due_ > 0) --due_;
             sequence_size_ = 0;
             return;
         case Match::kString:
@@ -121,7 +141,7 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     }
     // No answer after all: its first byte is a key, and the rest is looked
     // at again, since an answer may start inside it.
-    char rest[kMaxSequence];
+    char rest[kMaxHeld];
     const std::size_t rest_size = sequence_size_ - 1;
     std::memcpy(rest, sequence_ + 1, rest_size);
     keys[length++] = sequence_[0];

@@ -16,20 +16,24 @@ struct CursorPosition {
     int row, column;
 };
 
-// Each question to the terminal ends with a status request (ESC [ 5 n), and
-// terminals answer in the order asked: its answer (ESC [ 0 n) tells that
-// every answer before it has come. Until then, cursor position reports
-// (ESC [ row ; column R) are answers, and are taken out of the input; once
-// nothing is due, they are keys, so a key that looks like one (xterm's
-// Ctrl-F3, ESC [ 1 ; 5 R) is taken for a report only while answers are
-// due. Strings (OSC ... ended by ST or BEL, or by a bare ESC as urxvt ends
-// them), which no key sends, are answers whenever they come: GNU screen
-// passes on the outer terminal's after its own. The answers about colours
-// are kept. It has no constructor, so that it can live in static storage.
+// Each question to the terminal ends with a request for its attributes
+// (ESC [ c), and terminals answer in the order asked: that answer
+// (ESC [ ? 6 2 ; 2 2 c and the like) tells that every answer before it has
+// come. Until then, cursor position reports (ESC [ row ; column R) are
+// answers, and are taken out of the input; once nothing is due, they are
+// keys, so a key that looks like one (xterm's Ctrl-F3, ESC [ 1 ; 5 R) is
+// taken for a report only while answers are due. Attribute answers and
+// strings (OSC ... ended by ST or BEL, or by a bare ESC as urxvt ends
+// them), which no key sends, are answers whenever they come. The answers
+// about colours are kept. It has no constructor, so that it can live in
+// static storage.
 class TerminalReplies {
 public:
     static constexpr int kMaxReports = 4;            // two per question, at most two questions
-    static constexpr std::size_t kMaxSequence = 64;  // longer is no answer
+    static constexpr std::size_t kMaxSequence = 64;  // longer is no answer, its end included
+    // What Filter may hold back from one call to the next: an answer, and
+    // the byte after a bare ESC that tells it has ended.
+    static constexpr std::size_t kMaxHeld = kMaxSequence + 1;
 
     // Nothing due, nothing seen; reports outside `rows` x `columns` (0:
     // unknown) are no positions.
@@ -39,8 +43,8 @@ public:
     int due() const { return due_; }
 
     // Copies the keys among `size` bytes to `keys`, which has room for
-    // size + kMaxSequence and may be the same buffer as `bytes`, up to
-    // kMaxSequence bytes before it; returns how many. A sequence cut off at
+    // size + kMaxHeld and may be the same buffer as `bytes`, up to
+    // kMaxHeld bytes before it; returns how many. A sequence cut off at
     // the end waits for the next call.
     std::size_t Filter(const char* bytes, std::size_t size, char* keys);
 
@@ -49,10 +53,15 @@ public:
     int reports() const { return reports_; }
     const CursorPosition& report(int index) const { return report_[index]; }
     const ColourAnswers& colours() const { return colours_; }
+    // Whether an answer has begun and not yet ended.
+    bool inside_answer() const { return sequence_size_ > 0; }
 
 private:
-    enum class Match { kIncomplete, kReport, kStatus, kString, kStringEndedBefore, kNone };
+    enum class Match { kIncomplete, kReport, kAttributes, kString, kStringEndedBefore, kNone };
     Match Classify() const;
+    Match ClassifyString() const;
+    Match ClassifyAttributes() const;
+    Match Incomplete() const;
     void Step(char byte, char* keys, std::size_t& length);
     void TakeReport();
     void TakeString();
@@ -62,7 +71,7 @@ private:
     CursorPosition report_[kMaxReports];
     int reports_;
     ColourAnswers colours_;
-    char sequence_[kMaxSequence];  // an answer begun but not ended
+    char sequence_[kMaxHeld];  // an answer begun but not ended
     std::size_t sequence_size_;
 };
 

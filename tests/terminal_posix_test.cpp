@@ -180,9 +180,9 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         std::string keys;
         for (const std::string& piece : c.pieces) {
             // In place, as the console reads: the keys start before the bytes.
-            std::string buffer(TerminalReplies::kMaxSequence, '\0');
+            std::string buffer(TerminalReplies::kMaxHeld, '\0');
             buffer += piece;
-            const std::size_t size = replies.Filter(&buffer[TerminalReplies::kMaxSequence], piece.size(), &buffer[0]);
+            const std::size_t size = replies.Filter(&buffer[TerminalReplies::kMaxHeld], piece.size(), &buffer[0]);
             keys += buffer.substr(0, size);
         }
         std::vector<std::pair<int, int>> reports;
@@ -200,7 +200,7 @@ TEST(TerminalRepliesTest, KeepsTheColourAnswers) {
     replies.Expect();
     const std::string answers =
         "\x1B]10;rgb:0000/0000/0000\x1B\\\x1B]4;12;rgb:5c5c/5c5c/ffff\x07\x1B]4;9;rgb:ff/0/0\x1B\x1B[0n";
-    char keys[TerminalReplies::kMaxSequence + 256];
+    char keys[TerminalReplies::kMaxHeld + 256];
     EXPECT_EQ(replies.Filter(answers.data(), answers.size(), keys), 0u);
     EXPECT_TRUE(replies.colours().foreground);
     EXPECT_FALSE(replies.colours().background);
@@ -219,7 +219,7 @@ TEST(BlocksPerSquareTest, FromTheBlocksAdvance) {
 // What `color` writes to a terminal that answered nothing about its colours.
 std::string Sequences(const char* command_line, bool truecolor) {
     char sequences[kColourSequencesSize];
-    return ColourSequences(command_line, ColourAnswers{}, truecolor, true, sequences) ? sequences : "(none)";
+    return ColourSequences(command_line, ColourAnswers{}, truecolor, WindowColours::kAsAnswered, sequences) ? sequences : "(none)";
 }
 
 TEST(ColourSequencesTest, ColorCommandSetsTextColourOnBlack) {

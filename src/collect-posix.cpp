@@ -1,0 +1,82 @@
+#include "collect-posix.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+const long kPatienceMs = 1000;  // for a terminal that never answers, in all
+const long kGraceMs = 50;       // after the last byte, while bytes still come
+const long kMostGraceMs = 250;  // past the patience, at most
+const std::size_t kChunk = 4096;
+
+long MillisecondsSince(const timespec& start) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+bool Readable(int channel) {
+    pollfd typed{channel, POLLIN, 0};
+    return poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0;
+}
+
+// One read from the terminal, at most `most` bytes: the answers are taken
+// out and the keys handed to `take`. What read() returned.
+template <typename Take>
+ssize_t ReadAndFilter(int channel, TerminalReplies& replies, std::size_t most, Take take) {
+    char bytes[TerminalReplies::kMaxHeld + kChunk];
+    char* const read_into = bytes + TerminalReplies::kMaxHeld;
+    const ssize_t got = read(channel, read_into, most < kChunk ? most : kChunk);
+    if (got > 0) take(bytes, replies.Filter(read_into, static_cast<std::size_t>(got), bytes));
+    return got;
+}
+
+ssize_t ReadKeys(int channel, TerminalReplies& replies, TypedKeys* keys) {
+    const std::size_t most = keys != nullptr ? keys->room() : kChunk;
+    return ReadAndFilter(channel, replies, most, [keys](const char* bytes, std::size_t size) {
+        if (keys != nullptr) keys->Take(bytes, size);
+    });
+}
+
+bool HungUp(ssize_t got) { return got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK); }
+
+}  // namespace
+
+void TakeTypedLines(int channel, TerminalReplies& replies, InputBuffer& input) {
+    while (Readable(channel) && input.Keep(nullptr, 0) > 0) {
+        const ssize_t got = ReadAndFilter(channel, replies, input.Keep(nullptr, 0),
+                                          [&input](const char* bytes, std::size_t size) { input.Keep(bytes, size); });
+        if (got == 0) input.KeepEnd();
+        if (got <= 0) return;
+    }
+}
+
+void TakeTypedLine(int channel, TerminalReplies& replies, TypedKeys* keys) {
+    if (!Readable(channel)) return;
+    ReadAndFilter(channel, replies, keys != nullptr ? keys->room() : kChunk,
+                  [keys](const char* bytes, std::size_t size) {
+                      if (keys != nullptr) keys->TakeShown(bytes, size);
+                  });
+}
+
+void Collect(int channel, TerminalReplies& replies, TypedKeys* keys, const timespec& start) {
+    long last_byte = -kGraceMs;
+    while (replies.due() > 0 && (keys == nullptr || !keys->full())) {
+        const long patience = last_byte + kGraceMs > kPatienceMs ? last_byte + kGraceMs : kPatienceMs;
+        const long left = (patience < kPatienceMs + kMostGraceMs ? patience : kPatienceMs + kMostGraceMs) -
+                          MillisecondsSince(start);
+        if (left <= 0) return;
+        pollfd answer{channel, POLLIN, 0};
+        const int ready = poll(&answer, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;  // a signal, taken once the answers are in
+        if (ready <= 0 || HungUp(ReadKeys(channel, replies, keys))) return;
+        last_byte = MillisecondsSince(start);
+    }
+}
+
+void TakeLeftOver(int channel, TerminalReplies& replies, TypedKeys* keys) {
+    if (Readable(channel)) ReadKeys(channel, replies, keys);
+}

@@ -1,0 +1,120 @@
+#include "guard-posix.h"
+
+#include <signal.h>
+
+#include <cstring>
+
+namespace {
+
+// Signals whose default action ends (or, Ctrl-Z, stops) the program: while
+// the terminal is quiet, they are noted, and taken once it is as it was.
+const int kNotedSignals[] = {SIGHUP, SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                             SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTSTP};
+// Faults cannot wait: the settings come back at once.
+const int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV};
+constexpr int kNotedCount = sizeof kNotedSignals / sizeof kNotedSignals[0];
+constexpr int kFaultCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
+
+// The terminal and its settings, for the signal handlers too.
+int channel = -1;
+termios saved;
+volatile sig_atomic_t quiet = 0;  // the settings are not the saved ones
+volatile sig_atomic_t noted = 0;  // a signal to take, or 0
+struct sigaction previous[kNotedCount + kFaultCount];
+bool guarding = false;
+
+int SignalAt(int index) { return index < kNotedCount ? kNotedSignals[index] : kFaultSignals[index - kNotedCount]; }
+
+// A program in the background that changes the terminal's settings is
+// stopped (SIGTTOU), unless it blocks that signal.
+void SetSettings(const termios& settings) {
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    tcsetattr(channel, TCSANOW, &settings);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void Note(int signal_number) {
+    if (noted == 0 || noted == SIGTSTP) noted = signal_number;
+}
+
+void Install(int signal_number, void (*handler)(int)) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+// The signal's own action, now that the terminal is as it was.
+void Raise(int signal_number) {
+    Install(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+void RestoreAndRaise(int signal_number) {
+    guard::Restore();
+    Raise(signal_number);  // delivered once the handler returns
+}
+
+// Signals that the program's parent ignores stay ignored.
+void Guard() {
+    for (int i = 0; i < kNotedCount + kFaultCount; ++i) {
+        sigaction(SignalAt(i), nullptr, &previous[i]);
+        if (previous[i].sa_handler != SIG_IGN) Install(SignalAt(i), i < kNotedCount ? Note : RestoreAndRaise);
+    }
+    guarding = true;
+}
+
+// Echo off, and the keys as they come: nothing the terminal sends waits in
+// a line for its end.
+termios QuietSettings() {
+    termios settings = saved;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    return settings;
+}
+
+}  // namespace
+
+bool guard::Save(int terminal) {
+    channel = terminal;
+    return tcgetattr(channel, &saved) == 0;
+}
+
+const termios& guard::Saved() { return saved; }
+
+void guard::Quiet() {
+    if (!guarding) Guard();
+    quiet = 1;
+    SetSettings(QuietSettings());
+}
+
+bool guard::Quieted() { return quiet != 0; }
+
+void guard::Restore() {
+    if (quiet) SetSettings(saved);
+    quiet = 0;
+}
+
+int guard::Noted() { return noted; }
+
+void guard::TakeNoted() {
+    const int signal_number = noted;
+    if (signal_number == 0) return;
+    noted = 0;
+    Restore();
+    Raise(signal_number);
+    Install(signal_number, Note);
+}
+
+void guard::Release() {
+    Restore();
+    if (!guarding) return;
+    for (int i = 0; i < kNotedCount + kFaultCount; ++i) sigaction(SignalAt(i), &previous[i], nullptr);
+    guarding = false;
+    if (noted != 0) Raise(noted);
+}

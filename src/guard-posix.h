@@ -1,0 +1,40 @@
+// The terminal's settings while the program waits for its answers: echo
+// and line editing off, and on every path back as they were. Signals that
+// would end or stop the program meanwhile are only noted, so that the
+// answers still due can be collected first (none is then left for the
+// shell); faults restore the settings at once.
+#ifndef CHESSBOARD_GUARD_POSIX_H
+#define CHESSBOARD_GUARD_POSIX_H
+
+#include <termios.h>
+
+namespace guard {
+
+// Saves the settings of the terminal `channel`; false where it has none.
+bool Save(int channel);
+const termios& Saved();
+
+// Notes the signals and turns echo and line editing off. Keys then come
+// as they are typed, and Ctrl-C and Ctrl-Z still become signals.
+void Quiet();
+
+// Whether the settings are the quiet ones still.
+bool Quieted();
+
+// The settings as they were; the signals stay noted.
+void Restore();
+
+// The signal noted meanwhile, or 0; an ending signal outranks Ctrl-Z.
+int Noted();
+
+// Takes the noted signal, the settings restored: an ending one ends the
+// program here; Ctrl-Z stops it, and it returns once the program goes on.
+void TakeNoted();
+
+// The signals' own actions back, once the settings are restored; a signal
+// noted and not yet taken is taken.
+void Release();
+
+}  // namespace guard
+
+#endif
