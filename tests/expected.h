@@ -54,14 +54,16 @@ inline std::string Colour(const std::string& osc_rgb, const std::string& paramet
 const std::string kColourQuestions =
     "\x1B]10;?\x1B\\\x1B]11;?\x1B\\\x1B]4;11;?\x1B\\\x1B]4;12;?\x1B\\\x1B]4;9;?\x1B\\\x1B]4;13;?\x1B\\";
 
-// How a terminal is asked about its colours and how wide it draws the full
-// block: the colour questions, the cursor saved, its position asked before
-// and after one `block`, two spaces over the block, the cursor back, and
-// the status request that ends the answers. Without a block (a charset
-// that lacks it), the colour questions alone.
-inline std::string Probe(const std::string& block) {
-    const std::string width = block.empty() ? "" : "\x1B" "7\x1B[6n" + block + "\x1B[6n\x1B" "8  \x1B" "8";
-    return kColourQuestions + width + "\x1B[5n";
+// How a terminal is asked about its colours (where `colours`) and how wide
+// it draws the full block: the colour questions, the cursor saved, its
+// position asked before and after one `block`, the cursor back and saved
+// again, two spaces over the block, the cursor back, and the request for
+// the terminal's attributes that ends the answers. Without a block (a
+// charset that lacks it), no position is asked.
+inline std::string Probe(const std::string& block, bool colours = true) {
+    const std::string width =
+        block.empty() ? "" : "\x1B" "7\x1B[6n" + block + "\x1B[6n\x1B" "8\x1B" "7  \x1B" "8";
+    return (colours ? kColourQuestions : "") + width + "\x1B[c";
 }
 
 // `text` with every line end turned into CR LF, as a Windows text-mode

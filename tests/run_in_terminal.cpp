@@ -63,18 +63,26 @@ public:
         for (char byte : bytes) Step(byte);
     }
 
-    // Gives the answers that are due.
+    // Gives the answers, and types the keys, that are due.
     void Deliver() {
-        while (!answers_.empty() && answers_.front().first <= Clock::now()) {
-            WriteAll(terminal_, answers_.front().second);
-            answers_.erase(answers_.begin());
+        while (!events_.empty() && events_.front().at <= Clock::now()) {
+            const Event event = events_.front();
+            events_.erase(events_.begin());
+            if (!event.bytes.empty()) WriteAll(terminal_, event.bytes);
+            if (event.signal != 0) Signal(event.signal);
         }
     }
-    bool answering() const { return !answers_.empty(); }
+    bool answering() const { return !events_.empty(); }
+    // How long until the next answer is due, at most `most`.
+    std::chrono::milliseconds UntilNext(std::chrono::milliseconds most) const {
+        if (events_.empty()) return most;
+        const auto until = std::chrono::duration_cast<std::chrono::milliseconds>(events_.front().at - Clock::now());
+        return std::max(std::chrono::milliseconds(0), std::min(most, until));
+    }
     // Gives every answer still to come, when it is due.
     void DeliverAll() {
         while (answering()) {
-            std::this_thread::sleep_until(answers_.front().first);
+            std::this_thread::sleep_until(events_.front().at);
             Deliver();
         }
     }
@@ -102,24 +110,53 @@ private:
         wrap_ = false;
     }
 
-    void Answer(const std::string& answer) {
+    struct Event {
+        Clock::time_point at;
+        std::string bytes;
+        int signal;
+    };
+
+    // In the order of their times; of one time, in the order given.
+    void Schedule(Clock::time_point at, const std::string& bytes, int signal = 0) {
+        const auto later = std::upper_bound(events_.begin(), events_.end(), at,
+                                            [](Clock::time_point time, const Event& event) { return time < event.at; });
+        events_.insert(later, Event{at, bytes, signal});
+    }
+
+    void Answer(const std::string& answer, int more_delay_ms = 0) {
         if (!played_.answers) return;
-        answers_.emplace_back(Clock::now() + std::chrono::milliseconds(played_.answer_delay_ms), answer);
+        const auto at = Clock::now() + std::chrono::milliseconds(played_.answer_delay_ms + more_delay_ms);
+        if (played_.byte_gap_us == 0) {
+            Schedule(at, answer);
+        } else {  // after the answers before it
+            const std::chrono::microseconds gap(played_.byte_gap_us);
+            Clock::time_point next = std::max(at, trickled_until_ + gap);
+            for (std::size_t i = 0; i < answer.size(); ++i, next += gap) Schedule(next, answer.substr(i, 1));
+            trickled_until_ = next - gap;
+        }
         Deliver();
     }
 
-    // The first question is when the keys and the signal of the run come.
+    void Signal(int signal) {
+        if (signal == SIGINT) {
+            WriteAll(terminal_, "\x03");
+        } else if (signal == SIGTSTP) {
+            WriteAll(terminal_, "\x1A");
+        } else {
+            kill(child_.pid(), signal);
+        }
+    }
+
+    // The first question is when the keys and the signals of the run come.
     void Asked() {
         if (asked_) return;
         asked_ = true;
-        if (!run_.typed_when_asked.empty()) WriteAll(terminal_, run_.typed_when_asked);
-        if (run_.signal_when_asked == SIGINT) {
-            WriteAll(terminal_, "\x03");
-        } else if (run_.signal_when_asked == SIGTSTP) {
-            WriteAll(terminal_, "\x1A");
-        } else if (run_.signal_when_asked != 0) {
-            kill(child_.pid(), run_.signal_when_asked);
+        const auto now = Clock::now();
+        Schedule(now, run_.typed_when_asked, run_.signal_when_asked);
+        for (const WhenAsked& later : run_.later) {
+            Schedule(now + std::chrono::milliseconds(later.after_ms), later.keys, later.signal);
         }
+        Deliver();
     }
 
     void StepInSequence(char byte) {
@@ -136,11 +173,15 @@ private:
         } else if (sequence_ == "\x1B[6n") {
             Asked();
             const std::size_t index = reports_given_++;
-            Answer(index < played_.reports.size()
-                       ? played_.reports[index]
-                       : "\x1B[" + std::to_string(row_) + ";" + std::to_string(column_) + "R");
+            if (played_.answers_cursor) {
+                Answer(index < played_.reports.size()
+                           ? played_.reports[index]
+                           : "\x1B[" + std::to_string(row_) + ";" + std::to_string(column_) + "R");
+            }
         } else if (sequence_ == "\x1B[5n") {
-            Answer("\x1B[0n");
+            if (played_.answers_status) Answer("\x1B[0n");
+        } else if (sequence_ == "\x1B[c") {
+            if (played_.answers_attributes) Answer("\x1B[?62;22c");
         }
         const bool osc_ended = osc && (byte == '\a' || sequence_.substr(sequence_.size() - 2) == "\x1B\\");
         if (osc_ended) AnswerColour();
@@ -153,7 +194,8 @@ private:
         for (const auto& colour : played_.colours) {
             if (sequence_ == "\x1B]" + colour.first + ";?\x1B\\") {
                 Answer("\x1B]" + colour.first + ";" + colour.second +
-                       (played_.bare_escape_ends_strings ? "\x1B" : "\x1B\\"));
+                           (played_.bare_escape_ends_strings ? "\x1B" : "\x1B\\"),
+                       played_.colour_delay_ms);
             }
         }
     }
@@ -204,7 +246,8 @@ private:
     int row_, column_, widest_ = 1, saved_row_ = 1, saved_column_ = 1;
     bool wrap_ = false, asked_ = false;
     std::size_t reports_given_ = 0;
-    std::vector<std::pair<Clock::time_point, std::string>> answers_;
+    std::vector<Event> events_;
+    Clock::time_point trickled_until_{};
     std::vector<int> line_widths_;
 };
 
@@ -222,7 +265,8 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
         if (!awaited.empty() && screen.find(awaited) != std::string::npos && answered) return Outcome::kArrived;
         if (Clock::now() > deadline) return Outcome::kTimedOut;
         pollfd readable{shown, POLLIN, 0};
-        if (poll(&readable, 1, 10) <= 0) {
+        const auto wait = cursor != nullptr ? cursor->UntilNext(std::chrono::milliseconds(10)) : std::chrono::milliseconds(10);
+        if (poll(&readable, 1, static_cast<int>(wait.count())) <= 0) {
             if (child.exited()) return Outcome::kClosed;  // and all it wrote has been read
             continue;
         }
@@ -280,6 +324,12 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
     }
 }
 
+bool Stops(const TerminalRun& run) {
+    bool stops = run.signal_when_asked == SIGTSTP;
+    for (const WhenAsked& later : run.later) stops = stops || later.signal == SIGTSTP;
+    return stops;
+}
+
 // The child's side: its streams, then, once `go` says so, the program.
 [[noreturn]] void StartChild(const TerminalRun& run, int pipe_ends[2], int go, int told) {
     if (run.output == Output::kPipe) {
@@ -295,7 +345,7 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
     char ready = 0;
     if (read(go, &ready, 1) != 1) _exit(125);
     close(go);
-    if (run.signal_when_asked == SIGTSTP) RunAsJob(run, told);
+    if (Stops(run)) RunAsJob(run, told);
     StartProgram(run.environment);
 }
 
@@ -356,10 +406,13 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
 
     TerminalSession session;
     Cursor cursor(terminal, run, child);
-    // Keys typed ahead are echoed before the program starts.
+    // Keys typed ahead are echoed before the program starts, Enter as a
+    // line end.
     WriteAll(terminal, run.typed_ahead);
+    std::string echo;
+    for (char key : run.typed_ahead) echo += key == '\r' ? std::string("\r\n") : std::string(1, key);
     bool going = run.typed_ahead.empty() ||
-                 ReadScreen(terminal, session.screen, "\r\n", &cursor, child) == Outcome::kArrived;
+                 ReadScreen(terminal, session.screen, echo, &cursor, child) == Outcome::kArrived;
     const auto start = Clock::now();
     going = going && write(go, "!", 1) == 1;
     close(go);
@@ -376,6 +429,7 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     }
     if (outcome == Outcome::kTimedOut) kill(child.pid(), SIGKILL);
     const int wait_status = child.Wait();
+    session.until_end = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     char stop = 0;

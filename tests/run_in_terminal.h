@@ -9,14 +9,20 @@
 #include <vector>
 
 // How the played terminal draws and answers. It answers cursor position
-// requests (ESC [ 6 n), status requests (ESC [ 5 n) and the colour
-// questions it is given answers for, and, like xterm,
-// holds its cursor in the last column until the next character.
+// requests (ESC [ 6 n), status requests (ESC [ 5 n), requests for its
+// attributes (ESC [ c) and the colour questions it is given answers for,
+// and, like xterm, holds its cursor in the last column until the next
+// character.
 struct PlayedTerminal {
     std::string block = "█";  // the full block in the terminal's charset
     int block_columns = 1;     // how far the cursor moves for it: 2, 1 or 0
     bool answers = true;       // false: it never answers
+    bool answers_cursor = true, answers_status = true, answers_attributes = true;
     int answer_delay_ms = 0;   // how long each answer takes
+    int byte_gap_us = 0;       // where not 0, each answer comes a byte at a time, this far apart
+    // Colour answers that come this long after the others, as GNU screen
+    // passes on the outer terminal's (0: with the others).
+    int colour_delay_ms = 0;
     std::vector<std::string> reports;  // answers to the position requests, in place of the cursor's
     int columns = 80;                     // of the window, which has 24 rows
     int start_row = 1, start_column = 1;  // where the cursor stands when the program starts
@@ -29,6 +35,13 @@ struct PlayedTerminal {
 
 enum class Output { kTerminal, kPipe };
 
+// Keys typed, or a signal sent, a while after the first question.
+struct WhenAsked {
+    int after_ms = 0;
+    std::string keys;
+    int signal = 0;  // SIGINT is typed as Ctrl-C, SIGTSTP as Ctrl-Z, the others sent
+};
+
 struct TerminalRun {
     std::vector<std::string> environment;  // NAME=VALUE, in place of this process's locale and TERM
     std::string keys;                      // typed once the prompt has come out and every answer is given
@@ -37,6 +50,7 @@ struct TerminalRun {
     std::string typed_ahead;               // typed before the program starts
     std::string typed_when_asked;          // typed as soon as the first question comes
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
+    std::vector<WhenAsked> later;          // and these, in their time
     PlayedTerminal terminal;
 };
 
@@ -51,6 +65,7 @@ struct TerminalSession {
     std::string left_for_shell;      // what the terminal sent that nobody read, once every answer is given
     std::vector<int> line_widths;    // how many columns each finished line took
     std::chrono::milliseconds until_prompt{0};  // from the start until the prompt came out
+    std::chrono::milliseconds until_end{0};     // from the start until the program ended
 };
 
 // Starts the program in a new terminal, waits until the prompt has come

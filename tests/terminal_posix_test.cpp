@@ -1,8 +1,11 @@
 // The terminal layer's translations: GBK to the terminal's charset, `color`
 // to escape sequences (where the terminal answered nothing about its
-// colours; the played terminal tries the rest), the terminal's answers told from the keys, and the
-// filled square's rule.
+// colours; the played terminal tries the rest), the terminal's answers told
+// from the keys, the keys typed meanwhile edited, and the filled square's
+// rule.
 #include <gtest/gtest.h>
+
+#include <termios.h>
 
 #include <string>
 #include <utility>
@@ -10,6 +13,7 @@
 
 #include "expected.h"
 #include "colours-posix.h"
+#include "keys-posix.h"
 #include "replies-posix.h"
 #include "square.h"
 #include "terminal-posix.h"
@@ -135,8 +139,8 @@ TEST(GbkToTerminalTest, LargestInputFitsTheOutput) {
 
 // What a terminal sends back, a piece at a time, among the keys typed
 // meanwhile: the Escape key, arrows and report-like keys included. Each
-// case asks one question (two reports, then the status answer) of a 24 x 80
-// window, unless it says otherwise.
+// case asks one question (two reports, then the attributes that end it) of
+// a 24 x 80 window, unless it says otherwise.
 TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
     struct Case {
         const char* name;
@@ -147,9 +151,9 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         int questions;
     };
     const Case cases[] = {
-        {"Plain", {"\x1B[3;1R\x1B[3;3R\x1B[0n"}, {{3, 1}, {3, 3}}, "", 0, 1},
-        {"Split", {"\x1B", "[12", ";1", "R\x1B[12;2", "R\x1B[", "0", "n"}, {{12, 1}, {12, 2}}, "", 0, 1},
-        {"KeysAround", {"6\n\x1B[1;1R", "x\x1B[1;3R7\x1B[0n8"}, {{1, 1}, {1, 3}}, "6\nx78", 0, 1},
+        {"Plain", {"\x1B[3;1R\x1B[3;3R\x1B[?62;22c"}, {{3, 1}, {3, 3}}, "", 0, 1},
+        {"Split", {"\x1B", "[12", ";1", "R\x1B[12;2", "R\x1B[", "?6", "2;22c"}, {{12, 1}, {12, 2}}, "", 0, 1},
+        {"KeysAround", {"6\n\x1B[1;1R", "x\x1B[1;3R7\x1B[?62;22c8"}, {{1, 1}, {1, 3}}, "6\nx78", 0, 1},
         {"EscapeKeyFirst", {"\x1B\x1B[1;1R"}, {{1, 1}}, "\x1B", 1, 1},
         {"ArrowKey", {"\x1B[A\x1B[2;5R"}, {{2, 5}}, "\x1B[A", 1, 1},
         {"NotReports", {"\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[1n"}, {}, "\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[1n", 1, 1},
@@ -159,18 +163,32 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          {{0, 0}, {0, 0}, {0, 0}}, "", 1, 1},
         {"LastColumn", {"\x1B[24;80R"}, {{24, 80}}, "", 1, 1},
         // A key like a report is a report while answers are due, and a key after.
-        {"ReportLikeKeyAfterTheAnswers", {"\x1B[1;5R\x1B[0n\x1B[1;5R\x1B[0n"}, {{1, 5}}, "\x1B[1;5R\x1B[0n", 0, 1},
+        {"ReportLikeKeyAfterTheAnswers", {"\x1B[1;5R\x1B[?62;22c\x1B[1;5R"}, {{1, 5}}, "\x1B[1;5R", 0, 1},
         // Nothing asked: a report is keys, but a string, which no key sends, is
         // an answer still (GNU screen's come after its own).
         {"NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}, {}, "\x1B[1;1R", 0, 0},
         {"AltBracketIsKeys", {"\x1B]1\n"}, {}, "\x1B]1\n", 0, 0},
-        {"TwoQuestions", {"\x1B[1;80R\x1B[1;80R\x1B[0n\x1B[2;1R\x1B[2;3R\x1B[0n"},
+        {"TwoQuestions", {"\x1B[1;80R\x1B[1;80R\x1B[?62;22c\x1B[2;1R\x1B[2;3R\x1B[?62;22c"},
          {{1, 80}, {1, 80}, {2, 1}, {2, 3}}, "", 0, 2},
         // Strings, ended by ST, BEL, or a bare ESC (urxvt).
-        {"Strings", {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\", "\x1B]11;rgb:0/0/0\x07\x1B]4;12;rgb:5c/5c/ff\x1B", "\x1B[0n"},
+        {"Strings", {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\", "\x1B]11;rgb:0/0/0\x07\x1B]4;12;rgb:5c/5c/ff\x1B", "\x1B[?6c"},
          {}, "", 0, 1},
         {"TooLongForAnAnswer", {"\x1B]" + std::string(70, 'x') + "\x07"}, {}, "\x1B]" + std::string(70, 'x') + "\x07",
          1, 1},
+        // A bare ESC ends a string whatever follows it, Enter included, and
+        // what follows is a key again.
+        {"BareEscapeThenEnter", {"\x1B]10;rgb:ffff/ffff/ffff\x1B", "\n"}, {}, "\n", 1, 1},
+        {"BareEscapeThenTab", {"\x1B]10;rgb:ffff/ffff/ffff\x1B\t6\n"}, {}, "\t6\n", 1, 1},
+        // The longest answer is 64 bytes with any end; one more is keys.
+        {"LongestEndedByBel", {"\x1B]" + std::string(61, 'x') + "\x07"}, {}, "", 1, 1},
+        {"LongestEndedBySt", {"\x1B]" + std::string(60, 'x') + "\x1B\\"}, {}, "", 1, 1},
+        {"LongestEndedByBareEscape", {"\x1B]" + std::string(61, 'x') + "\x1B", "6"}, {}, "6", 1, 1},
+        {"LongerEndedBySt", {"\x1B]" + std::string(61, 'x') + "\x1B\\"}, {}, "\x1B]" + std::string(61, 'x') + "\x1B\\",
+         1, 1},
+        {"LongerEndedByBareEscape", {"\x1B]" + std::string(62, 'x') + "\x1B", "6"}, {},
+         "\x1B]" + std::string(62, 'x') + "\x1B" "6", 1, 1},
+        // The attributes, which no key sends, are an answer even when late.
+        {"LateAttributes", {"\x1B[?6", "2;22c6"}, {}, "6", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +217,7 @@ TEST(TerminalRepliesTest, KeepsTheColourAnswers) {
     replies.Clear(24, 80);
     replies.Expect();
     const std::string answers =
-        "\x1B]10;rgb:0000/0000/0000\x1B\\\x1B]4;12;rgb:5c5c/5c5c/ffff\x07\x1B]4;9;rgb:ff/0/0\x1B\x1B[0n";
+        "\x1B]10;rgb:0000/0000/0000\x1B\\\x1B]4;12;rgb:5c5c/5c5c/ffff\x07\x1B]4;9;rgb:ff/0/0\x1B\x1B[?62;22c";
     char keys[TerminalReplies::kMaxHeld + 256];
     EXPECT_EQ(replies.Filter(answers.data(), answers.size(), keys), 0u);
     EXPECT_TRUE(replies.colours().foreground);
@@ -250,3 +268,60 @@ TEST(ColourSequencesTest, OtherCommandLinesDoNothing) {
 }
 
 }  // namespace
+
+// Keys typed while the terminal's line editing is off are edited as the
+// terminal would have: erase, word erase, kill and end of file as its
+// settings name them, never past the start of the line being typed.
+TEST(TypedKeysTest, EditedAsTheTerminalWould) {
+    struct Case {
+        const char* name;
+        std::string shown, typed;  // shown by the terminal already; typed since
+        std::string kept;
+        bool ended;
+        std::string echo;  // what the program shows once the wait is over
+    };
+    const Case cases[] = {
+        {"Erase", "", "6\x7f" "1\n", "1\n", false, "1\n"},
+        {"WordErase", "", "ab cd  \x17" "e\n", "ab e\n", false, "ab e\n"},
+        {"Kill", "", "xyz\x15" "1", "1", false, "1"},
+        {"NotPastTheLineStart", "", "1\n\x7f\x15\x17", "1\n", false, "1\n"},
+        {"WholeUtf8Character", "", "1\xC3\xA9\x7f", "1", false, "1"},
+        {"EndOfFileHandsTheLineOver", "", "12\x04\x7f", "12", false, "12"},
+        {"EndOfFileOnAnEmptyLine", "", "1\n\x04" "2\x04", "1\n", true, "1\n"},
+        {"ControlCharactersShownAsCarets", "", "\x01\t\n", "\x01\t\n", false, "^A\t\n"},
+        {"ShownKeysAreNotShownAgain", "3", "4\n", "34\n", false, "4\n"},
+        {"ShownKeyErased", "3", "\x7f" "5", "5", false, "\b \b5"},
+    };
+    termios settings{};
+    settings.c_lflag = ECHO | ECHOCTL | IEXTEN;
+    settings.c_iflag = IUTF8;
+    settings.c_cc[VERASE] = 0x7F;
+    settings.c_cc[VKILL] = 0x15;
+    settings.c_cc[VWERASE] = 0x17;
+    settings.c_cc[VEOF] = 0x04;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static TypedKeys keys;
+        keys.Clear(settings, TypedKeys::kSize, false);
+        keys.TakeShown(c.shown.data(), c.shown.size());
+        keys.Take(c.typed.data(), c.typed.size());
+        EXPECT_EQ(std::string(keys.bytes(), keys.size()), c.kept);
+        EXPECT_EQ(keys.ended(), c.ended);
+        static std::string echo;
+        echo.clear();
+        keys.Show([](const char* bytes, std::size_t size) {
+            echo.append(bytes, size);
+            return true;
+        });
+        EXPECT_EQ(echo, c.echo);
+    }
+}
+
+// A paste larger than the room left is cut there.
+TEST(TypedKeysTest, KeepsNoMoreThanTheRoom) {
+    static TypedKeys keys;
+    keys.Clear(termios{}, 3, false);
+    keys.Take("12345", 5);
+    EXPECT_EQ(std::string(keys.bytes(), keys.size()), "123");
+    EXPECT_TRUE(keys.full());
+}

@@ -218,20 +218,37 @@ INSTANTIATE_TEST_SUITE_P(
                            "██"}),
     [](const testing::TestParamInfo<Played>& param) { return std::string(param.param.name); });
 
-// Keys typed before the program asks the terminal reach the menu.
-TEST(TerminalTest, KeysTypedAheadAreKept) {
-    TerminalRun run;
-    run.environment = kUtf8;
-    run.typed_ahead = "6\r";
-    const TerminalSession session = RunInTerminal(run);
-    EXPECT_EQ(session.screen, "6\r\n" + Utf8Menu() + WithCrLf(expected::Farewell()));
-    EXPECT_EQ(session.status, 0);
+// Keys typed before the program starts, which the terminal has shown
+// already, reach the menu and are not shown again. The prompt's line,
+// which no Enter typed after it ends, is ended before the action.
+TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
+    struct Case {
+        std::string typed_ahead, keys, screen;
+    };
+    const std::string blue = Colour("00/00/ff", "94;40") + Utf8Board();
+    const Case cases[] = {
+        {"6\r", "", "6\r\n" + Utf8Menu() + "\r\n" + WithCrLf(expected::Farewell())},
+        {"3\r", "", "3\r\n" + Utf8Menu() + "\r\n" + blue},
+        {"3", "\r", "3" + Utf8Menu() + "\r\n" + blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed_ahead);
+        TerminalRun run;
+        run.environment = kUtf8;
+        run.typed_ahead = c.typed_ahead;
+        run.keys = c.keys;
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_EQ(session.screen, c.screen);
+        EXPECT_EQ(session.status, 0);
+        EXPECT_EQ(session.left_for_shell, "");
+    }
 }
 
 // What the user types while the terminal is still to answer acts as it
-// would at the menu: line editing, Ctrl-D, any amount, a key that looks
-// like an answer; and it is shown. The terminal answers from row 5, where
-// an answer taken for keys would choose Purple.
+// would at the menu: line editing, Ctrl-D (twice too), any amount, a key
+// that looks like an answer; and it is shown. The terminal answers from
+// row 5, where an answer taken for keys would choose Purple. Menus whose
+// choice was typed before them get their line ended.
 struct Typed {
     const char* name;
     std::string while_asked;  // typed as soon as the question comes
@@ -256,8 +273,8 @@ TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
     run.terminal.start_row = 5;
     const TerminalSession session = RunInTerminal(run);
     const std::string menu = WithCrLf(expected::Utf8Menu());
-    std::string menus;
-    for (int i = 0; i < typed.menus; ++i) menus += menu;
+    std::string menus = menu;
+    for (int i = 1; i < typed.menus; ++i) menus += "\r\n" + menu;
     EXPECT_TRUE(session.screen == Probe("█") + typed.shown + menus + typed.ending)
         << session.screen.substr(0, 300) << "\n...\n" << session.screen.substr(session.screen.size() - 300);
     EXPECT_EQ(session.status, typed.status);
@@ -275,11 +292,12 @@ const std::string kYellowBoard = Colour("ff/ff/00", "93;40") + WithCrLf(expected
 
 INSTANTIATE_TEST_SUITE_P(
     , KeysDuringTheWaitTest,
-    testing::Values(Typed{"EditedLine", "6\x7f" "1\r", "", "1\r\n", 1, kYellowBoard, 0},
+    testing::Values(Typed{"EditedLine", "6\x7f" "1\r", "", "1\r\n", 1, "\r\n" + kYellowBoard, 0},
                     Typed{"UnendedLine", "1", "\r", "1", 1, "\r\n" + kYellowBoard, 0},
                     Typed{"CtrlD", "\x04", "", "", 1, "\r\n", 1},
+                    Typed{"CtrlDTwice", "\x04\x04", "", "", 1, "\r\n", 1},
                     Typed{"PasteOfMoreThan4096Bytes", Repeated("7\r", 2048) + "6\r", "",
-                          Repeated("7\r\n", 2048) + "6\r\n", 2049, "Goodbye!\r\n", 0},
+                          Repeated("7\r\n", 2048) + "6\r\n", 2049, "\r\nGoodbye!\r\n", 0},
                     Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", "", 1, "1\r\n" + kYellowBoard, 0}),
     [](const testing::TestParamInfo<Typed>& param) { return std::string(param.param.name); });
 
@@ -319,6 +337,8 @@ struct ColourCase {
     std::vector<std::string> environment;                      // besides kUtf8
     std::string colour;                                        // what is written before the board for 3
     bool bare_escape_ends_strings = false;                     // as urxvt ends its answers
+    bool asked = true;                                         // whether the colours are asked
+    int colour_delay_ms = 0;                                   // how late the colour answers come
 };
 
 void PrintTo(const ColourCase& colour_case, std::ostream* os) { *os << colour_case.name; }
@@ -333,8 +353,10 @@ TEST_P(ColourTest, BlueInTheTerminalsOwnShade) {
     run.keys = "3\r";
     run.terminal.colours = c.answers;
     run.terminal.bare_escape_ends_strings = c.bare_escape_ends_strings;
+    run.terminal.colour_delay_ms = c.colour_delay_ms;
     const TerminalSession session = RunInTerminal(run);
-    EXPECT_EQ(session.screen, Utf8Menu() + "3\r\n" + c.colour + Utf8Board());
+    EXPECT_EQ(session.screen,
+              Probe("█", c.asked) + WithCrLf(expected::Utf8Menu()) + "3\r\n" + c.colour + Utf8Board());
     EXPECT_EQ(session.status, 0);
     EXPECT_EQ(session.left_for_shell, "");
 }
@@ -353,11 +375,17 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"UrxvtPaletteOnlyTrueColour", {{"4;12", "rgb:5c5c/5c5c/ffff"}}, {"COLORTERM=truecolor"},
                    kOwnBlueWindow + "\x1B[38;2;92;92;255;48;2;0;0;0m", true},
         ColourCase{"AnswersNone", {}, {}, Colour("00/00/ff", "94;40")},
-        ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m"},
-        ColourCase{"GnuScreenAnswersNone", {}, {"STY=1.pts-0.host"}, "\x1B[94;40m"},
+        // GNU screen passes the outer terminal's answer on after its own,
+        // once the wait is over: it is not asked.
+        ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m", false, false,
+                   300},
         ColourCase{"BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}, {}, "\x1B[94;40m"},
         // Konsole answers for every colour, but takes none for the window.
-        ColourCase{"Konsole", kXtermColours, {"KONSOLE_VERSION=221203"}, "\x1B[94;40m"}),
+        ColourCase{"Konsole", kXtermColours, {"KONSOLE_VERSION=221203"}, "\x1B[94;40m", false, false},
+        ColourCase{"LinuxConsole", {}, {"TERM=linux"}, "\x1B[94;40m", false, false},
+        // tmux answers no colour question, but takes the window's colours
+        // for the pane: one shade, as where the terminal answered.
+        ColourCase{"Tmux", {}, {"TMUX=/tmp/tmux-0/default,1,0"}, Colour("00/00/ff", "39;49"), false, false}),
     [](const testing::TestParamInfo<ColourCase>& param) { return std::string(param.param.name); });
 
 // However the program is ended while it waits for the terminal's answers,
@@ -394,6 +422,116 @@ TEST(TerminalTest, StoppedDuringTheWaitGoesOnCleanly) {
     EXPECT_EQ(session.status, 0);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Terminals answer in their own ways and times, and users type and signal
+// meanwhile; whatever they do, the program acts as with TERM=dumb, the
+// settings come back and nothing is left for the shell.
+struct Quirk {
+    const char* name;
+    TerminalRun run;
+    std::string screen_ending;  // how the screen ends
+    int menus, status, signal;
+    long most_ms;  // until the prompt, or where there is none, the end
+};
+
+void PrintTo(const Quirk& quirk, std::ostream* os) { *os << quirk.name; }
+
+class QuirkyTerminalTest : public testing::TestWithParam<Quirk> {};
+
+TEST_P(QuirkyTerminalTest, ActsAsADumbTerminalWould) {
+    const Quirk& quirk = GetParam();
+    TerminalRun run = quirk.run;
+    run.environment = kUtf8;
+    const TerminalSession session = RunInTerminal(run);
+    ASSERT_GE(session.screen.size(), quirk.screen_ending.size()) << session.screen;
+    EXPECT_EQ(session.screen.substr(session.screen.size() - quirk.screen_ending.size()), quirk.screen_ending)
+        << session.screen;
+    EXPECT_EQ(Count(session.screen, "Input 1-6:"), quirk.menus);
+    EXPECT_EQ(session.status, quirk.status);
+    EXPECT_EQ(session.signal, quirk.signal);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+    const auto took = quirk.menus > 0 ? session.until_prompt : session.until_end;
+    EXPECT_LT(took.count(), quirk.most_ms);
+}
+
+Quirk Case(const char* name, std::string keys, std::string screen_ending, int menus, int status, int signal,
+           long most_ms, void (*play)(TerminalRun&)) {
+    Quirk quirk{name, TerminalRun{}, std::move(screen_ending), menus, status, signal, most_ms};
+    quirk.run.keys = std::move(keys);
+    quirk.run.terminal.start_row = 5;
+    play(quirk.run);
+    return quirk;
+}
+
+const std::string kMenu = WithCrLf(expected::Utf8Menu());
+
+INSTANTIATE_TEST_SUITE_P(
+    , QuirkyTerminalTest,
+    testing::Values(
+        // st answers no status request: the wait ends with its last answer.
+        Case("AnswersNoStatusRequest", "1\r", kMenu + "1\r\n" + kYellowBoard, 1, 0, 0, 500,
+             [](TerminalRun& run) { run.terminal.answers_status = false; }),
+        // A signal ends the program within the second that a terminal is
+        // given, wherever in it the signal comes.
+        Case("SignalIntoTheWaitOfASilentTerminal", "", "", 0, -1, SIGINT, 1400,
+             [](TerminalRun& run) {
+                 run.terminal.answers = false;
+                 run.later = {{600, "", SIGINT}};
+             }),
+        // Keys typed between Ctrl-Z and the stop are input once it goes on.
+        Case("KeysTypedAfterCtrlZ", "", kMenu + "\r\n" + kYellowBoard, 1, 0, 0, 3000,
+             [](TerminalRun& run) {
+                 run.terminal.answer_delay_ms = 600;
+                 run.later = {{0, "", SIGTSTP}, {200, "1\r", 0}};
+             }),
+        // Answers that nothing ends are read as they come, not left for the
+        // shell when a signal ends the program.
+        Case("SignalWithAnswersButNoEnd", "", "", 0, -1, SIGTERM, 3000,
+             [](TerminalRun& run) {
+                 run.terminal.answers_status = run.terminal.answers_attributes = false;
+                 run.terminal.answer_delay_ms = 300;
+                 run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
+                 run.later = {{500, "", SIGTERM}};
+             }),
+        // urxvt ends a string with a bare ESC: Enter after it is a key, and
+        // the answer no keys. Enter, then 66 and Enter, as with TERM=dumb:
+        // a second menu, then the farewell.
+        Case("BareEscapeAnswerThenEnter", "\r66\r", "\r\n66\r\n" + kMenu + "\r\nGoodbye!\r\n", 2, 0, 0, 3000,
+             [](TerminalRun& run) {
+                 run.terminal.answers_cursor = run.terminal.answers_status = run.terminal.answers_attributes = false;
+                 run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
+                 run.terminal.bare_escape_ends_strings = true;
+             })),
+    [](const testing::TestParamInfo<Quirk>& param) { return std::string(param.param.name); });
+
+// Answers that come a byte at a time just as the second runs out are
+// never taken for keys or an end of input, whether they come before it
+// ends, as it ends or after. The terminal answers nothing but its colours,
+// from 990 to 1010 ms after the question, 30 µs a byte.
+TEST(TerminalTest, AnswersTricklingInAsTheWaitEndsAreNoInput) {
+    for (int delay_ms = 990; delay_ms <= 1010; ++delay_ms) {
+        SCOPED_TRACE(delay_ms);
+        TerminalRun run;
+        run.environment = kUtf8;
+        run.keys = "1\r";
+        run.terminal.start_row = 5;
+        run.terminal.answers_cursor = run.terminal.answers_status = run.terminal.answers_attributes = false;
+        run.terminal.colours = kXtermColours;
+        run.terminal.answer_delay_ms = delay_ms;
+        run.terminal.byte_gap_us = 30;
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1) << testing::PrintToString(session.screen);
+        EXPECT_EQ(session.status, 0);
+        EXPECT_EQ(session.left_for_shell, "");
+        ASSERT_GE(session.screen.size(), Utf8Board().size());
+        EXPECT_EQ(session.screen.substr(session.screen.size() - Utf8Board().size()), Utf8Board());
+    }
 }
 
 }  // namespace
