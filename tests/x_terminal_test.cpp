@@ -95,6 +95,7 @@ struct Terminal {
     int start_column = 1;              // where the program finds the cursor
     bool in_screen = false;            // the program runs in GNU screen inside it
     int runs = 1;                      // of the program, one after the other
+    bool in_tmux = false;              // the program runs in tmux inside it
 };
 
 void PrintTo(const Terminal& terminal, std::ostream* os) { *os << terminal.name; }
@@ -140,6 +141,60 @@ private:
     std::string path_;
 };
 
+// A terminal window under the X server, running `script` (sh, with the
+// program as $0, `folder`'s end mark as $1 and the column to start in as
+// $2), inside GNU screen or tmux where the terminal says so. The window
+// stays open once the script has ended, for a screenshot; everything it
+// started ends with it.
+class XTerminalWindow {
+public:
+    XTerminalWindow(const Terminal& terminal, const TempFolder& folder, const std::string& script)
+        : terminal_(terminal), folder_(folder) {
+        std::vector<std::string> command = terminal.command;
+        std::vector<std::string> environment = {"DISPLAY=" + XServer::display(),
+                                                "LANG=" + std::string(terminal.locale),
+                                                std::string("LC_ALL=") + terminal.locale, "LOCPATH=" + kLocales,
+                                                "TERM=xterm"};
+        if (terminal.in_screen) {
+            const std::string screens = folder / "screens", screenrc = folder / "screenrc";
+            mkdir(screens.c_str(), 0700);
+            std::system(("echo 'startup_message off' >" + screenrc).c_str());
+            command.insert(command.end(), {"screen", "-S", "chessboard-test", "-c", screenrc});
+            environment.push_back("SCREENDIR=" + screens);
+        }
+        if (terminal.in_tmux) command.insert(command.end(), {"tmux", "-u", "-S", folder / "tmux", "-f", "/dev/null", "new-session"});
+        command.insert(command.end(), {"sh", "-c", script + "; sleep 600", CHESSBOARD_PROGRAM, folder / "ended",
+                                       std::to_string(terminal.start_column - 1)});
+        pid_ = Spawn(command, environment);
+    }
+    ~XTerminalWindow() {
+        if (terminal_.in_screen) {
+            std::system(("SCREENDIR=" + folder_ / "screens" + " screen -S chessboard-test -X quit >/dev/null 2>&1").c_str());
+        }
+        if (terminal_.in_tmux) std::system(("tmux -S " + folder_ / "tmux" + " kill-server >/dev/null 2>&1").c_str());
+        if (pid_ > 0) kill(pid_, SIGTERM);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    XTerminalWindow(const XTerminalWindow&) = delete;
+    XTerminalWindow& operator=(const XTerminalWindow&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    bool ended() const { return Exists(folder_ / "ended"); }
+
+    // Waits up to `tenths` tenths of a second for the script's end.
+    bool AwaitEnd(int tenths) const {
+        for (int wait = 0; wait < tenths && !ended(); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return ended();
+    }
+
+private:
+    const Terminal& terminal_;
+    const TempFolder& folder_;
+    pid_t pid_ = -1;
+};
+
 // Runs the program in `terminal` (as often as it says), types each of
 // `keys` and Enter, and once the program has ended takes a screenshot into
 // `picture`, whose suffix gives its format. Returns what went wrong, or
@@ -147,53 +202,30 @@ private:
 std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const std::string& picture) {
     const TempFolder folder;
     if (!folder.made()) return "no folder for the test";
-    const std::string ended = folder / "ended";
-
-    // The window stays open once the program has ended, for the screenshot.
-    std::vector<std::string> command = terminal.command;
-    std::vector<std::string> environment = {"DISPLAY=" + XServer::display(), "LANG=" + std::string(terminal.locale),
-                                            std::string("LC_ALL=") + terminal.locale, "LOCPATH=" + kLocales,
-                                            "TERM=xterm"};
-    if (terminal.in_screen) {
-        const std::string screens = folder / "screens", screenrc = folder / "screenrc";
-        mkdir(screens.c_str(), 0700);
-        std::system(("echo 'startup_message off' >" + screenrc).c_str());
-        command.insert(command.end(), {"screen", "-c", screenrc});
-        environment.push_back("SCREENDIR=" + screens);
-    }
     const std::string run_twice = terminal.runs == 2 ? "\"$0\"; " : "";
-    command.insert(command.end(), {"sh", "-c", "printf '%*s' \"$2\" ''; \"$0\"; " + run_twice + "touch \"$1\"; sleep 600",
-                                   CHESSBOARD_PROGRAM, ended, std::to_string(terminal.start_column - 1)});
-    const pid_t pid = Spawn(command, environment);
-    if (pid <= 0) return "the terminal could not be started";
+    const XTerminalWindow window(terminal, folder,
+                                 "printf '%*s' \"$2\" ''; \"$0\"; " + run_twice + "touch \"$1\"");
+    if (!window.started()) return "the terminal could not be started";
     const std::string xdotool = "DISPLAY=" + XServer::display() + " timeout 30 xdotool ";
-    const std::string window = CommandOutput(xdotool + "search --sync --name '^chessboard-test$' | head -n 1");
-    const std::string window_id = window.substr(0, window.find('\n'));
-    bool shown = false;
-    if (!window_id.empty()) {
-        // Keys reach a window only once it has the focus, and a terminal
-        // that is still starting up drops them: they are typed again until
-        // the program has ended.
-        for (int attempt = 0; attempt < 5 && !Exists(ended); ++attempt) {
-            std::system((xdotool + "windowfocus --sync " + window_id).c_str());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            for (char key : keys) {
-                std::system((xdotool + "type " + key).c_str());
-                std::system((xdotool + "key Return").c_str());
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            }
-            for (int wait = 0; wait < 40 && !Exists(ended); ++wait) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // for the drawing
-        const std::string import = "DISPLAY=" + XServer::display() + " import -window " + window_id;
-        shown = Exists(ended) && std::system((import + " -depth 8 " + picture).c_str()) == 0;
-    }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    if (terminal.in_screen) std::system("DISPLAY= screen -wipe >/dev/null 2>&1");
+    const std::string found = CommandOutput(xdotool + "search --sync --name '^chessboard-test$' | head -n 1");
+    const std::string window_id = found.substr(0, found.find('\n'));
     if (window_id.empty()) return "the terminal's window did not appear";
+    // Keys reach a window only once it has the focus, and a terminal that is
+    // still starting up drops them: they are typed again until the program
+    // has ended.
+    for (int attempt = 0; attempt < 5 && !window.ended(); ++attempt) {
+        std::system((xdotool + "windowfocus --sync " + window_id).c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        for (char key : keys) {
+            std::system((xdotool + "type " + key).c_str());
+            std::system((xdotool + "key Return").c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        window.AwaitEnd(40);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // for the drawing
+    const std::string import = "DISPLAY=" + XServer::display() + " import -window " + window_id;
+    const bool shown = window.ended() && std::system((import + " -depth 8 " + picture).c_str()) == 0;
     return shown ? "" : "the program did not end, or no screenshot was taken";
 }
 
@@ -233,10 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Choice 3 (Blue), as a console gives it: the whole window, the greeting
 // drawn before it included, one shade on black, the terminal's own blue
-// (xterm and st answer for their colours); or, in GNU screen, which would
-// pass on the background alone, the greeting as it was, readable still. A
-// second run, choosing 1 (Yellow), recolours the first run's text and its
-// own greeting alike.
+// (xterm and st answer for their colours; tmux takes the colours for its
+// pane unasked); or, in GNU screen, which would pass on the background
+// alone, the greeting as it was, readable still. A second run, choosing 1
+// (Yellow), recolours the first run's text and its own greeting alike.
 class XTerminalColourTest : public testing::TestWithParam<Terminal> {};
 
 TEST_P(XTerminalColourTest, GreetingAndBoardInOneShadeOrReadable) {
@@ -273,7 +305,33 @@ INSTANTIATE_TEST_SUITE_P(, XTerminalColourTest,
                          testing::Values(Terminal{"Xterm", "C.UTF-8", Xterm({})},
                                          Terminal{"St", "C.UTF-8", St()},
                                          Terminal{"ScreenInXterm", "C.UTF-8", Xterm({}), 1, true},
-                                         Terminal{"XtermSecondRun", "C.UTF-8", Xterm({}), 1, false, 2}),
+                                         Terminal{"XtermSecondRun", "C.UTF-8", Xterm({}), 1, false, 2},
+                                         Terminal{"TmuxInXterm", "C.UTF-8", Xterm({}), 1, false, 1, true}),
+                         [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
+
+// The program goes on as soon as the terminal's last answer has come, not
+// when its patience runs out, in st too, which answers no status request.
+// The choice comes through a
+// pipe, so that nothing need be typed; the terminal is asked on /dev/tty.
+class XTerminalAnswerTest : public testing::TestWithParam<Terminal> {};
+
+TEST_P(XTerminalAnswerTest, ProgramGoesOnOnceTheTerminalHasAnswered) {
+    const Terminal& terminal = GetParam();
+    ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
+    const TempFolder folder;
+    ASSERT_TRUE(folder.made());
+    const XTerminalWindow window(terminal, folder,
+                                 "start=$(date +%s%N); printf '6\\n' | \"$0\"; end=$(date +%s%N); "
+                                 "echo $(((end - start) / 1000000)) >\"$1.ms\"; touch \"$1\"");
+    ASSERT_TRUE(window.started());
+    ASSERT_TRUE(window.AwaitEnd(300)) << "the program did not end";
+    const std::string took = CommandOutput("cat " + folder / "ended.ms");
+    ASSERT_FALSE(took.empty());
+    EXPECT_LT(std::atoi(took.c_str()), 700) << "ms from the start to the farewell";
+}
+
+INSTANTIATE_TEST_SUITE_P(, XTerminalAnswerTest,
+                         testing::Values(Terminal{"St", "C.UTF-8", St()}),
                          [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
 
 }  // namespace
