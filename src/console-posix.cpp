@@ -138,9 +138,10 @@ long Read(char* buffer, std::size_t size) {
     return answers_on_input ? ReadKeys(buffer, size) : ReadOnce(buffer, size);
 }
 
-// Where the keys taken since the prompt were all typed before it.
+// Where the keys taken since the prompt were all typed before it. Only at
+// a keyboard.
 void EndThePromptsLine(const char* text) {
-    const bool unended = keyboard && read_since_written && !typed_after_prompt && last_written != '\n';
+    const bool unended = read_since_written && !typed_after_prompt && last_written != '\n';
     read_since_written = typed_after_prompt = false;
     if (unended && text[0] != '\n') output.Append("\n", Show);
     if (text[0] != '\0') last_written = text[std::strlen(text) - 1];
@@ -189,7 +190,7 @@ void console::Open() {
 }
 
 void console::Write(const char* text) {
-    EndThePromptsLine(text);
+    if (keyboard) EndThePromptsLine(text);
     output.Append(text, Show);
 }
 
