@@ -35,6 +35,7 @@ bool TypedKeys::Is(unsigned char key, int index) const {
 }
 
 void TypedKeys::Step(unsigned char key) {
+    if ((settings_.c_lflag & ICANON) == 0) return Keep(key);  // a terminal that was not editing lines
     if (Is(key, VERASE)) return EraseCharacter();
     if (Is(key, VKILL)) return Erase(line_start_);
     if ((settings_.c_lflag & IEXTEN) != 0 && Is(key, VWERASE)) return EraseWord();
@@ -43,9 +44,12 @@ void TypedKeys::Step(unsigned char key) {
         line_start_ = size_;
         return;
     }
-    if (full()) return;
-    bytes_[size_++] = static_cast<char>(key);
+    Keep(key);
     if (key == '\n' || Is(key, VEOL)) line_start_ = size_;
+}
+
+void TypedKeys::Keep(unsigned char key) {
+    if (!full()) bytes_[size_++] = static_cast<char>(key);
 }
 
 // A whole character, where the terminal takes UTF-8 as it edits.

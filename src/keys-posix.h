@@ -14,11 +14,12 @@
 // Writes `size` bytes to the terminal; false where that failed.
 using WriteOut = bool (*)(const char* bytes, std::size_t size);
 
-// Lines ended by Enter are final; the line still being typed can be
-// erased a character (erase), a word (word erase, where the settings have
-// IEXTEN) or whole (kill), and end of file (Ctrl-D) hands it over as it
-// stands, or, on an empty line, ends the input: keys after that are no
-// input. It has no constructor, so that it can live in static storage.
+// Where the terminal edits lines (ICANON), lines ended by Enter are final;
+// the line still being typed can be erased a character (erase), a word
+// (word erase, where the settings have IEXTEN) or whole (kill), and end of
+// file (Ctrl-D) hands it over as it stands, or, on an empty line, ends the
+// input: keys after that are no input. It has no constructor, so that it
+// can live in static storage.
 class TypedKeys {
 public:
     static constexpr std::size_t kSize = InputBuffer::kSize;
@@ -46,6 +47,7 @@ public:
 
 private:
     void Step(unsigned char key);
+    void Keep(unsigned char key);
     bool Is(unsigned char key, int index) const;
     void EraseCharacter();
     void EraseWord();

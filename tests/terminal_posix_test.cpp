@@ -293,7 +293,7 @@ TEST(TypedKeysTest, EditedAsTheTerminalWould) {
         {"ShownKeyErased", "3", "\x7f" "5", "5", false, "\b \b5"},
     };
     termios settings{};
-    settings.c_lflag = ECHO | ECHOCTL | IEXTEN;
+    settings.c_lflag = ICANON | ECHO | ECHOCTL | IEXTEN;
     settings.c_iflag = IUTF8;
     settings.c_cc[VERASE] = 0x7F;
     settings.c_cc[VKILL] = 0x15;
@@ -317,11 +317,14 @@ TEST(TypedKeysTest, EditedAsTheTerminalWould) {
     }
 }
 
-// A paste larger than the room left is cut there.
+// A paste larger than the room left is cut there. A terminal that was not
+// editing lines edits nothing.
 TEST(TypedKeysTest, KeepsNoMoreThanTheRoom) {
     static TypedKeys keys;
-    keys.Clear(termios{}, 3, false);
-    keys.Take("12345", 5);
-    EXPECT_EQ(std::string(keys.bytes(), keys.size()), "123");
+    termios raw{};
+    raw.c_cc[VERASE] = 0x7F;
+    keys.Clear(raw, 3, false);
+    keys.Take("1\x7f" "345", 5);
+    EXPECT_EQ(std::string(keys.bytes(), keys.size()), "1\x7f" "3");
     EXPECT_TRUE(keys.full());
 }
