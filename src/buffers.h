@@ -13,7 +13,7 @@
 // big writes.
 class OutputBuffer {
 public:
-    static constexpr std::size_t kSize = 64 * 1024;
+    static constexpr std::size_t kSize = std::size_t{64} * 1024;
 
     // Appends `text`; whenever the buffer is full, what it holds goes to
     // `show(bytes, size)` first.
@@ -44,7 +44,7 @@ private:
 // Input read but not yet taken.
 class InputBuffer {
 public:
-    static constexpr std::size_t kSize = 64 * 1024;
+    static constexpr std::size_t kSize = std::size_t{64} * 1024;
     // The next byte (0 to 255). When none is left, `read(buffer, size)`
     // fills the buffer again; once it returns 0 or less, the input has
     // ended, and console::kEndOfInput is all that follows.

@@ -27,10 +27,10 @@ bool Readable(int channel) {
 // out and the keys handed to `take`. What read() returned.
 template <typename Take>
 ssize_t ReadAndFilter(int channel, TerminalReplies& replies, std::size_t most, Take take) {
-    char bytes[TerminalReplies::kMaxHeld + kChunk];
-    char* const read_into = bytes + TerminalReplies::kMaxHeld;
+    char keys[TerminalReplies::kMaxHeld + kChunk];
+    char* const read_into = keys + TerminalReplies::kMaxHeld;
     const ssize_t got = read(channel, read_into, most < kChunk ? most : kChunk);
-    if (got > 0) take(bytes, replies.Filter(read_into, static_cast<std::size_t>(got), bytes));
+    if (got > 0) take(keys, replies.Filter(read_into, static_cast<std::size_t>(got), keys));
     return got;
 }
 

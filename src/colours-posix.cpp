@@ -43,7 +43,8 @@ int AnsiColour(int colour) {
 // One component of an X colour, 1 to 4 hex digits, scaled to 0-255; -1
 // where there is none.
 int Component(const char*& at) {
-    long value = 0, most = 0;
+    long value = 0;
+    long most = 0;
     for (int digits = 0; digits < 4 && std::isxdigit(static_cast<unsigned char>(*at)); ++digits, ++at) {
         const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(*at)));
         value = value * 16 + (std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : digit - 'a' + 10);
@@ -87,11 +88,12 @@ bool ColourSequences(const char* command_line, const ColourAnswers& answers, boo
     Rgb rgb = kConsolePalette[colour];
     char name[ColourAnswers::kMaxName];
     const char* const answered = answers.palette[PaletteIndex(colour)];
+    int named = 0;
     if (answered[0] != '\0') {
-        std::snprintf(name, sizeof name, "%s", answered);
+        named = std::snprintf(name, sizeof name, "%s", answered);
         ParseRgb(answered, rgb);
     } else {
-        std::snprintf(name, sizeof name, "rgb:%02x/%02x/%02x", rgb.red, rgb.green, rgb.blue);
+        named = std::snprintf(name, sizeof name, "rgb:%02x/%02x/%02x", rgb.red, rgb.green, rgb.blue);
     }
     int length = 0;
     const bool taken = window == WindowColours::kTakenUnasked || answers.foreground;
@@ -101,12 +103,14 @@ bool ColourSequences(const char* command_line, const ColourAnswers& answers, boo
     }
     char* const text = sequences + length;  // the text from now on
     const std::size_t room = sizeof sequences - static_cast<std::size_t>(length);
+    int text_length = 0;
     if (set_window && taken) {
-        std::snprintf(text, room, "\033[39;49m");
+        text_length = std::snprintf(text, room, "\033[39;49m");
     } else if (truecolor) {
-        std::snprintf(text, room, "\033[38;2;%d;%d;%d;48;2;0;0;0m", rgb.red, rgb.green, rgb.blue);
+        text_length = std::snprintf(text, room, "\033[38;2;%d;%d;%d;48;2;0;0;0m", rgb.red, rgb.green, rgb.blue);
     } else {
-        std::snprintf(text, room, "\033[%d;40m", AnsiColour(colour));
+        text_length = std::snprintf(text, room, "\033[%d;40m", AnsiColour(colour));
     }
-    return true;
+    // Every answer kept fits `name`, and any name fits the sequences.
+    return named > 0 && text_length > 0 && static_cast<std::size_t>(text_length) < room;
 }

@@ -183,7 +183,7 @@ void console::Open() {
     const char* term = std::getenv("TERM");
     dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
     window_colours = WindowColoursOf(term);
-    std::setlocale(LC_CTYPE, "");
+    (void)std::setlocale(LC_CTYPE, "");  // where it fails, the C locale stands, taken for UTF-8
     // Where the C library cannot convert, the bytes go out as they are.
     converting = converter.Open(nl_langinfo(CODESET));
     if (converting && !dumb) AskTerminal();

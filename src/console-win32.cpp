@@ -79,7 +79,8 @@ std::size_t FinishSquare(wchar_t* text) {
 // depends on the console's code page and font. Where it cannot be told,
 // the console is trusted to show it two columns wide.
 void MeasureBlock() {
-    long before = 0, after = 0;
+    long before = 0;
+    long after = 0;
     const bool measured = CursorCell(before);
     WriteToConsole(&kBlock, 1);
     blocks_per_square = BlocksPerSquare(measured && CursorCell(after) ? static_cast<int>(after - before) : -1);
@@ -103,7 +104,7 @@ void ShowOnConsole(const char* bytes, std::size_t size) {
         whole += IsLeadByte(gbk[whole]) ? 2 : 1;
     }
     has_lead_byte = whole < gbk_size;
-    lead_byte = has_lead_byte ? gbk[whole] : 0;
+    lead_byte = has_lead_byte ? gbk[whole] : '\0';
 
     wchar_t decoded[1 + kPiece];
     const int decoded_size =
@@ -153,7 +154,7 @@ const char console::kHelpNotes[] =
     "Full documentation: README.md, beside chessboard.exe\n";
 
 void console::Open() {
-    const HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (IsConsole(standard_output)) screen = standard_output;
     interactive = screen != INVALID_HANDLE_VALUE || IsConsole(GetStdHandle(STD_INPUT_HANDLE));
 }
@@ -166,7 +167,9 @@ int console::ReadError() { return read_error; }
 
 int console::RunCommand(const char* command_line) {
     output.Drain(Show);  // what the command shows comes after it
-    return std::system(command_line);
+    // The command line is one of the program's own `color` commands: the
+    // console's own way to colour its window.
+    return std::system(command_line);  // NOLINT(cert-env33-c)
 }
 
 int console::Close() {

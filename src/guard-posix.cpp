@@ -28,7 +28,8 @@ int SignalAt(int index) { return index < kNotedCount ? kNotedSignals[index] : kF
 // A program in the background that changes the terminal's settings is
 // stopped (SIGTTOU), unless it blocks that signal.
 void SetSettings(const termios& settings) {
-    sigset_t ttou, old;
+    sigset_t ttou;
+    sigset_t old;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &old);
@@ -45,13 +46,13 @@ void Install(int signal_number, void (*handler)(int)) {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
+    (void)sigaction(signal_number, &action, nullptr);  // fails only for a signal that cannot be caught
 }
 
 // The signal's own action, now that the terminal is as it was.
 void Raise(int signal_number) {
     Install(signal_number, SIG_DFL);
-    raise(signal_number);
+    (void)raise(signal_number);  // fails only for a signal number that does not exist
 }
 
 void RestoreAndRaise(int signal_number) {

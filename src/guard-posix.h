@@ -11,7 +11,7 @@
 namespace guard {
 
 // Saves the settings of the terminal `channel`; false where it has none.
-bool Save(int channel);
+bool Save(int terminal);
 const termios& Saved();
 
 // Notes the signals and turns echo and line editing off. Keys then come

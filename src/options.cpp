@@ -43,9 +43,9 @@ const char kVersion[] =
 int Show(const char* text, const char* more = "", const char* last = "") {
     errno = 0;
     const char* const pieces[] = {text, more, last};
-    for (const char* piece : pieces) std::fputs(piece, stdout);
+    for (const char* piece : pieces) (void)std::fputs(piece, stdout);  // ferror tells below
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-    std::fprintf(stderr, "chessboard: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    (void)std::fprintf(stderr, "chessboard: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
     return 1;
 }
 

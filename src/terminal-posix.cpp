@@ -2,10 +2,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #include "square.h"
 
@@ -15,16 +17,15 @@ const char kBlock[] = "\xE2\x96\x88";        // U+2588 FULL BLOCK in UTF-8
 const char kGbkBlock[] = "\xA8\x80";           // and in GBK
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
 const std::size_t kUtf8Size = 3;             // of each of them
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+// What iconv_open returns where it cannot convert.
+iconv_t NoConverter() { return reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
 
 // A C or POSIX locale says nothing of the terminal, which is all but
 // certainly UTF-8. C libraries name its charset in several ways.
 bool IsAscii(const char* codeset) {
     static const char* const kNames[] = {"ANSI_X3.4-1968", "ASCII", "US-ASCII", "646"};
-    for (const char* name : kNames) {
-        if (strcasecmp(codeset, name) == 0) return true;
-    }
-    return false;
+    return std::any_of(std::begin(kNames), std::end(kNames),
+                       [codeset](const char* name) { return strcasecmp(codeset, name) == 0; });
 }
 
 bool IsGbk(const char* codeset) {
@@ -52,14 +53,14 @@ bool GbkToTerminal::Open(const char* codeset) {
     gbk_terminal_ = IsGbk(charset);
     utf8_terminal_ = IsUtf8(charset);
     pending_size_ = 0;
-    from_gbk_ = to_terminal_ = kNoConverter;
+    from_gbk_ = to_terminal_ = NoConverter();
     if (gbk_terminal_) {
         SetFilled(kGbkBlock, 2, 1);
         return true;
     }
     from_gbk_ = iconv_open("UTF-8", "GBK");
-    to_terminal_ = utf8_terminal_ ? kNoConverter : iconv_open(charset, "UTF-8");
-    if (from_gbk_ == kNoConverter || (!utf8_terminal_ && to_terminal_ == kNoConverter)) {
+    to_terminal_ = utf8_terminal_ ? NoConverter() : iconv_open(charset, "UTF-8");
+    if (from_gbk_ == NoConverter() || (!utf8_terminal_ && to_terminal_ == NoConverter())) {
         Close();
         return false;
     }
@@ -74,9 +75,9 @@ bool GbkToTerminal::Open(const char* codeset) {
 }
 
 void GbkToTerminal::Close() {
-    if (from_gbk_ != kNoConverter) iconv_close(from_gbk_);
-    if (to_terminal_ != kNoConverter) iconv_close(to_terminal_);
-    from_gbk_ = to_terminal_ = kNoConverter;
+    if (from_gbk_ != NoConverter()) iconv_close(from_gbk_);
+    if (to_terminal_ != NoConverter()) iconv_close(to_terminal_);
+    from_gbk_ = to_terminal_ = NoConverter();
 }
 
 std::size_t GbkToTerminal::Block(char (&out)[kMaxEncoded]) {
@@ -120,7 +121,8 @@ std::size_t GbkToTerminal::Encode(const char* utf8, std::size_t size, char* out)
     }
     char* in = const_cast<char*>(utf8);
     char* encoded = out;
-    std::size_t in_left = size, out_left = kMaxEncoded;
+    std::size_t in_left = size;
+    std::size_t out_left = kMaxEncoded;
     // Some C libraries write a stand-in of their own for a character the
     // charset lacks and count it as irreversible: that is lacking it too.
     if (iconv(to_terminal_, &in, &in_left, &encoded, &out_left) != 0) {
