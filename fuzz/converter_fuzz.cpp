@@ -43,9 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t cut_seed = data[1];
     const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::string whole = Convert(charset, bytes, [](std::size_t) { return GbkToTerminal::kMaxInput; });
-    const std::string cut = Convert(charset, bytes, [&](std::size_t at) {
-        return 1 + (at * 7 + cut_seed) % GbkToTerminal::kMaxInput;
-    });
+    const std::string cut =
+        Convert(charset, bytes, [&](std::size_t at) { return 1 + (at * 7 + cut_seed) % GbkToTerminal::kMaxInput; });
     if (cut != whole) std::abort();
     return 0;
 }

@@ -58,8 +58,8 @@ ModelStream Build(Input& input) {
                 continue;
             }
             case 1:  // a cursor report: an answer only while one is due
-                answer = "\033[" + std::to_string(1 + input.Next() % 24) + ";" + std::to_string(1 + input.Next() % 80) +
-                         "R";
+                answer =
+                    "\033[" + std::to_string(1 + input.Next() % 24) + ";" + std::to_string(1 + input.Next() % 80) + "R";
                 if (due == 0) stream.keys += answer;
                 break;
             case 2:

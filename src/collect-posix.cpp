@@ -47,8 +47,10 @@ bool HungUp(ssize_t got) { return got == 0 || (got < 0 && errno != EINTR && errn
 
 void TakeTypedLines(int channel, TerminalReplies& replies, InputBuffer& input) {
     while (Readable(channel) && input.Keep(nullptr, 0) > 0) {
-        const ssize_t got = ReadAndFilter(channel, replies, input.Keep(nullptr, 0),
-                                          [&input](const char* bytes, std::size_t size) { input.Keep(bytes, size); });
+        const ssize_t got =
+            ReadAndFilter(channel, replies, input.Keep(nullptr, 0), [&input](const char* bytes, std::size_t size) {
+                input.Keep(bytes, size);
+            });
         if (got == 0) input.KeepEnd();
         if (got <= 0) return;
     }
@@ -56,18 +58,18 @@ void TakeTypedLines(int channel, TerminalReplies& replies, InputBuffer& input) {
 
 void TakeTypedLine(int channel, TerminalReplies& replies, TypedKeys* keys) {
     if (!Readable(channel)) return;
-    ReadAndFilter(channel, replies, keys != nullptr ? keys->room() : kChunk,
-                  [keys](const char* bytes, std::size_t size) {
-                      if (keys != nullptr) keys->TakeShown(bytes, size);
-                  });
+    ReadAndFilter(
+        channel, replies, keys != nullptr ? keys->room() : kChunk, [keys](const char* bytes, std::size_t size) {
+            if (keys != nullptr) keys->TakeShown(bytes, size);
+        });
 }
 
 void Collect(int channel, TerminalReplies& replies, TypedKeys* keys, const timespec& start) {
     long last_byte = -kGraceMs;
     while (replies.due() > 0 && (keys == nullptr || !keys->full())) {
         const long patience = last_byte + kGraceMs > kPatienceMs ? last_byte + kGraceMs : kPatienceMs;
-        const long left = (patience < kPatienceMs + kMostGraceMs ? patience : kPatienceMs + kMostGraceMs) -
-                          MillisecondsSince(start);
+        const long left =
+            (patience < kPatienceMs + kMostGraceMs ? patience : kPatienceMs + kMostGraceMs) - MillisecondsSince(start);
         if (left <= 0) return;
         pollfd answer{channel, POLLIN, 0};
         const int ready = poll(&answer, 1, static_cast<int>(left));

@@ -48,7 +48,10 @@ constexpr std::size_t kColourSequencesSize = 128;
 // answered for its background alone, only the text that follows gets the
 // colour. False, with nothing written, for any other command line and for a
 // colour the same as the background, which `color` refuses.
-bool ColourSequences(const char* command_line, const ColourAnswers& answers, bool truecolor, WindowColours window,
+bool ColourSequences(const char* command_line,
+                     const ColourAnswers& answers,
+                     bool truecolor,
+                     WindowColours window,
                      char (&sequences)[kColourSequencesSize]);
 
 #endif

@@ -36,8 +36,8 @@ int read_error = 0, write_error = 0;
 // Keys typed before the prompt came out were shown before it, Enter
 // included, so the prompt's line has no end of its own: it is ended before
 // whatever follows, as the terminal does for keys typed after it.
-bool keyboard = false;           // standard input is a terminal too
-char last_written = '\n';        // the last byte handed to the console
+bool keyboard = false;            // standard input is a terminal too
+char last_written = '\n';         // the last byte handed to the console
 bool read_since_written = false;  // input taken since then
 bool typed_after_prompt = false;  // and some of it typed once the prompt was out
 

@@ -26,7 +26,7 @@ HANDLE screen = INVALID_HANDLE_VALUE;  // standard output, where it is a console
 bool interactive = false;              // either end is a console: show the output before each wait
 char lead_byte = 0;                    // a character cut in two by the last piece
 bool has_lead_byte = false;
-int blocks_per_square = -1;            // unmeasured
+int blocks_per_square = -1;  // unmeasured
 int read_error = 0, write_error = 0;
 
 bool IsConsole(HANDLE handle) {

@@ -8,8 +8,20 @@ namespace {
 
 // Signals whose default action ends (or, Ctrl-Z, stops) the program: while
 // the terminal is quiet, they are noted, and taken once it is as it was.
-const int kNotedSignals[] = {SIGHUP, SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
-                             SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTSTP};
+const int kNotedSignals[] = {SIGHUP,
+                             SIGINT,
+                             SIGQUIT,
+                             SIGUSR1,
+                             SIGUSR2,
+                             SIGPIPE,
+                             SIGALRM,
+                             SIGTERM,
+                             SIGXCPU,
+                             SIGXFSZ,
+                             SIGVTALRM,
+                             SIGPROF,
+                             SIGSYS,
+                             SIGTSTP};
 // Faults cannot wait: the settings come back at once.
 const int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV};
 constexpr int kNotedCount = sizeof kNotedSignals / sizeof kNotedSignals[0];

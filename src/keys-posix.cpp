@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 namespace {
 
 bool IsSpace(char key) { return key == ' ' || key == '\t'; }

@@ -30,12 +30,15 @@ void WriteMenu() {
     // "***欢迎绘制国家象棋棋盘***" in GBK.
     console::Write("***\xBB\xB6\xD3\xAD\xBB\xE6\xD6\xC6\xB9\xFA\xBC\xD2\xCF\xF3\xC6\xE5\xC6\xE5\xC5\xCC***\n");
     // "请输入数字代表你想要的颜色" in GBK.
-    console::Write("\xC7\xEB\xCA\xE4\xC8\xEB\xCA\xFD\xD7\xD6\xB4\xFA\xB1\xED\xC4\xE3\xCF\xEB\xD2\xAA\xB5\xC4\xD1\xD5\xC9\xAB\n");
+    console::Write(
+        "\xC7\xEB\xCA\xE4\xC8\xEB\xCA\xFD\xD7\xD6\xB4\xFA\xB1\xED\xC4\xE3\xCF\xEB\xD2\xAA\xB5\xC4\xD1\xD5\xC9\xAB\n");
     console::Write(" 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:");
 }
 
 // A message on standard error; where even that fails, the status says it.
-void Report(const char* what, int error) { (void)std::fprintf(stderr, "chessboard: %s: %s\n", what, std::strerror(error)); }
+void Report(const char* what, int error) {
+    (void)std::fprintf(stderr, "chessboard: %s: %s\n", what, std::strerror(error));
+}
 
 // Ends the program: everything pending is shown first, so that a message
 // never lands inside the program's own output. A write that failed must

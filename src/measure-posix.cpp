@@ -48,7 +48,11 @@ int AnswerChannel(bool& is_input) {
 // xterm, VTE, kitty, alacritty, Konsole, qterminal, urxvt, mlterm, st, the
 // Linux console, GNU screen and tmux alike, where st answers no status
 // request and tmux no colour question.
-bool Ask(const char* before, bool colours, const char* glyph, std::size_t size, WriteOut write_out,
+bool Ask(const char* before,
+         bool colours,
+         const char* glyph,
+         std::size_t size,
+         WriteOut write_out,
          TerminalReplies& replies) {
     char probe[192];
     std::size_t length = 0;
@@ -77,15 +81,28 @@ int Advance(const CursorPosition& before, const CursorPosition& after) {
 // Asks, then reads the answers and the keys typed meanwhile until all
 // have come or the patience counted from `start` has run out. True where
 // every answer came.
-bool AskAndCollect(int channel, const char* before, bool colours, const char* glyph, std::size_t size,
-                   WriteOut write_out, TerminalReplies& replies, TypedKeys* keys, const timespec& start) {
+bool AskAndCollect(int channel,
+                   const char* before,
+                   bool colours,
+                   const char* glyph,
+                   std::size_t size,
+                   WriteOut write_out,
+                   TerminalReplies& replies,
+                   TypedKeys* keys,
+                   const timespec& start) {
     if (!Ask(before, colours, glyph, size, write_out, replies)) return false;
     Collect(channel, replies, keys, start);
     return replies.due() == 0;
 }
 
-int AskAndWait(int channel, const char* glyph, std::size_t size, bool colours, WriteOut write_out,
-               TerminalReplies& replies, TypedKeys* keys, int columns) {
+int AskAndWait(int channel,
+               const char* glyph,
+               std::size_t size,
+               bool colours,
+               WriteOut write_out,
+               TerminalReplies& replies,
+               TypedKeys* keys,
+               int columns) {
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
     if (!AskAndCollect(channel, "", colours, glyph, size, write_out, replies, keys, start)) return -1;
@@ -95,8 +112,7 @@ int AskAndWait(int channel, const char* glyph, std::size_t size, bool colours, W
     // signal, no more questions.
     const bool near_edge = columns > 0 && replies.report(0).column > columns - 2;
     if (!near_edge) return Advance(replies.report(0), replies.report(1));
-    if (guard::Noted() != 0 ||
-        !AskAndCollect(channel, "\r\n", false, glyph, size, write_out, replies, keys, start)) {
+    if (guard::Noted() != 0 || !AskAndCollect(channel, "\r\n", false, glyph, size, write_out, replies, keys, start)) {
         return -1;
     }
     if (replies.reports() != 4) return -1;
@@ -105,8 +121,14 @@ int AskAndWait(int channel, const char* glyph, std::size_t size, bool colours, W
 
 // Asks with the terminal quiet. Keys typed before, which it has shown,
 // are not shown again; those typed meanwhile are, once it is as it was.
-int QuietlyAskAndWait(int channel, const char* glyph, std::size_t size, bool colours, WriteOut write_out,
-                      TerminalReplies& replies, InputBuffer* input, int columns) {
+int QuietlyAskAndWait(int channel,
+                      const char* glyph,
+                      std::size_t size,
+                      bool colours,
+                      WriteOut write_out,
+                      TerminalReplies& replies,
+                      InputBuffer* input,
+                      int columns) {
     TypedKeys* const keys = input != nullptr ? &typed : nullptr;
     if (input != nullptr) {
         TakeTypedLines(channel, replies, *input);
@@ -129,8 +151,13 @@ int QuietlyAskAndWait(int channel, const char* glyph, std::size_t size, bool col
 
 }  // namespace
 
-int MeasureAdvance(const char* glyph, std::size_t size, bool ask_colours, WriteOut write_out,
-                   TerminalReplies& replies, InputBuffer& input, bool& answers_on_input) {
+int MeasureAdvance(const char* glyph,
+                   std::size_t size,
+                   bool ask_colours,
+                   WriteOut write_out,
+                   TerminalReplies& replies,
+                   InputBuffer& input,
+                   bool& answers_on_input) {
     winsize window{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0) window = winsize{};
     replies.Clear(window.ws_row, window.ws_col);
@@ -140,8 +167,8 @@ int MeasureAdvance(const char* glyph, std::size_t size, bool ask_colours, WriteO
     if (channel < 0) return -1;
     int advance = -1;
     if (guard::Save(channel)) {
-        advance = QuietlyAskAndWait(channel, glyph, size, ask_colours, write_out, replies,
-                                    answers_on_input ? &input : nullptr, window.ws_col);
+        advance = QuietlyAskAndWait(
+            channel, glyph, size, ask_colours, write_out, replies, answers_on_input ? &input : nullptr, window.ws_col);
     }
     if (!answers_on_input) close(channel);
     return advance;

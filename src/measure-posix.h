@@ -31,7 +31,12 @@
 // `answers_on_input` comes back true where the answers come on standard
 // input: every later read from it must then pass through `replies`, which
 // takes out answers that come too late.
-int MeasureAdvance(const char* glyph, std::size_t size, bool ask_colours, WriteOut write_out,
-                   TerminalReplies& replies, InputBuffer& input, bool& answers_on_input);
+int MeasureAdvance(const char* glyph,
+                   std::size_t size,
+                   bool ask_colours,
+                   WriteOut write_out,
+                   TerminalReplies& replies,
+                   InputBuffer& input,
+                   bool& answers_on_input);
 
 #endif

@@ -32,12 +32,15 @@ const char kUsage[] =
 
 const char kReportBugs[] = "\nReport bugs to: " CHESSBOARD_BUG_ADDRESS "\n";
 
+// Each line of the text on a line of its own:
+// clang-format off
 const char kVersion[] =
     "chessboard " CHESSBOARD_VERSION "\n"
     CHESSBOARD_COPYRIGHT "\n"
     "Licence: MIT <https://opensource.org/license/mit>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+// clang-format on
 
 // Shown at once; a write that failed must not pass for success.
 int Show(const char* text, const char* more = "", const char* last = "") {

@@ -84,8 +84,8 @@ void TerminalReplies::TakeReport() {
     CursorPosition position{BoundedNumber(digits, rows_), 0};
     ++digits;  // the ';'
     position.column = BoundedNumber(digits, columns_);
-    const bool inside = position.row >= 1 && position.row <= rows_ && position.column >= 1 &&
-                        position.column <= columns_;
+    const bool inside =
+        position.row >= 1 && position.row <= rows_ && position.column >= 1 && position.column <= columns_;
     if (reports_ < kMaxReports) report_[reports_] = inside ? position : CursorPosition{0, 0};
     ++reports_;
 }
@@ -117,8 +117,7 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     }
     sequence_[sequence_size_++] = byte;
     switch (Classify()) {
-        case Match::kIncomplete:
-            return;
+        case Match::kIncomplete: return;
         case Match::kReport:
             TakeReport();
             sequence_size_ = 0;
@@ -136,8 +135,7 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
             TakeString();
             sequence_size_ = 0;
             return Step(byte, keys, length);
-        case Match::kNone:
-            break;
+        case Match::kNone: break;
     }
     // No answer after all: its first byte is a key, and the rest is looked
     // at again, since an answer may start inside it.

@@ -14,7 +14,7 @@
 namespace {
 
 const char kBlock[] = "\xE2\x96\x88";        // U+2588 FULL BLOCK in UTF-8
-const char kGbkBlock[] = "\xA8\x80";           // and in GBK
+const char kGbkBlock[] = "\xA8\x80";         // and in GBK
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
 const std::size_t kUtf8Size = 3;             // of each of them
 // What iconv_open returns where it cannot convert.
@@ -24,8 +24,8 @@ iconv_t NoConverter() { return reinterpret_cast<iconv_t>(-1); }  // NOLINT(perfo
 // certainly UTF-8. C libraries name its charset in several ways.
 bool IsAscii(const char* codeset) {
     static const char* const kNames[] = {"ANSI_X3.4-1968", "ASCII", "US-ASCII", "646"};
-    return std::any_of(std::begin(kNames), std::end(kNames),
-                       [codeset](const char* name) { return strcasecmp(codeset, name) == 0; });
+    return std::any_of(
+        std::begin(kNames), std::end(kNames), [codeset](const char* name) { return strcasecmp(codeset, name) == 0; });
 }
 
 bool IsGbk(const char* codeset) {

@@ -8,8 +8,7 @@
 namespace expected {
 
 // "***欢迎绘制国家象棋棋盘***" and "请输入数字代表你想要的颜色" in GBK.
-const std::string kWelcome =
-    "***\xBB\xB6\xD3\xAD\xBB\xE6\xD6\xC6\xB9\xFA\xBC\xD2\xCF\xF3\xC6\xE5\xC6\xE5\xC5\xCC***";
+const std::string kWelcome = "***\xBB\xB6\xD3\xAD\xBB\xE6\xD6\xC6\xB9\xFA\xBC\xD2\xCF\xF3\xC6\xE5\xC6\xE5\xC5\xCC***";
 const std::string kAskColour =
     "\xC7\xEB\xCA\xE4\xC8\xEB\xCA\xFD\xD7\xD6\xB4\xFA\xB1\xED\xC4\xE3\xCF\xEB\xD2\xAA\xB5\xC4\xD1\xD5\xC9\xAB";
 
@@ -20,7 +19,8 @@ const std::string kEmpty = "  ";
 // Greeting and menu; the cursor stays after the prompt. A terminal that
 // decodes GBK shows the greeting in another encoding.
 inline std::string Menu(const std::string& welcome = kWelcome, const std::string& ask_colour = kAskColour) {
-    return welcome + "\n" + ask_colour + "\n" + " 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:";
+    return welcome + "\n" + ask_colour + "\n" +
+           " 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:";
 }
 
 // Eight rows of 17 bytes, the even ones starting with a filled square.
@@ -61,8 +61,14 @@ const std::string kColourQuestions =
 // the terminal's attributes that ends the answers. Without a block (a
 // charset that lacks it), no position is asked.
 inline std::string Probe(const std::string& block, bool colours = true) {
-    const std::string width =
-        block.empty() ? "" : "\x1B" "7\x1B[6n" + block + "\x1B[6n\x1B" "8\x1B" "7  \x1B" "8";
+    const std::string width = block.empty() ? ""
+                                            : "\x1B"
+                                              "7\x1B[6n" +
+                                                  block +
+                                                  "\x1B[6n\x1B"
+                                                  "8\x1B"
+                                                  "7  \x1B"
+                                                  "8";
     return (colours ? kColourQuestions : "") + width + "\x1B[c";
 }
 

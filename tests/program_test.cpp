@@ -48,31 +48,31 @@ TEST_P(MenuTest, ReadsTwoCharactersPerMenu) {
     EXPECT_EQ(outcome.status, session.ending == Ending::kEndOfInput ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , MenuTest,
-    testing::Values(
-        Session{"Yellow", "1\n", 1, Ending::kBoard},
-        Session{"White", "2\n", 1, Ending::kBoard},
-        Session{"Blue", "3\n", 1, Ending::kBoard},
-        Session{"Red", "4\n", 1, Ending::kBoard},
-        Session{"Purple", "5\n", 1, Ending::kBoard},
-        Session{"Goodbye", "6\n", 1, Ending::kFarewell},
-        Session{"ChoiceWithoutLineEnd", "1", 1, Ending::kBoard},
-        Session{"GoodbyeWithoutLineEnd", "6", 1, Ending::kFarewell},
-        Session{"SecondCharacterIsDiscarded", "12\n", 1, Ending::kBoard},
-        Session{"FirstCharacterChooses", "21\n", 1, Ending::kBoard},
-        Session{"ZeroRepeatsMenu", "0\n1\n", 2, Ending::kBoard},
-        Session{"SevenRepeatsMenu", "7\n1\n", 2, Ending::kBoard},
-        Session{"NineRepeatsMenu", "9\n6\n", 2, Ending::kFarewell},
-        Session{"LetterRepeatsMenu", "x\n3\n", 2, Ending::kBoard},
-        Session{"OddLineShiftsPairing", "ab\n1\n", 3, Ending::kEndOfInput},
-        Session{"TwoCharacterLineRestoresPairing", "ab\n11\n", 3, Ending::kBoard},
-        Session{"EnterAloneShiftsPairing", "\n1\n", 2, Ending::kEndOfInput},
-        Session{"EmptyInput", "", 1, Ending::kEndOfInput},
-        Session{"InputEndsAfterInvalidChoice", "7", 1, Ending::kEndOfInput},
-        Session{"InputEndsAfterInvalidLine", "7\n", 2, Ending::kEndOfInput},
-        Session{"InputEndsAfterManyInvalidLines", "7\n8\n9\n0\n", 5, Ending::kEndOfInput}),
-    [](const testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(,
+                         MenuTest,
+                         testing::Values(Session{"Yellow", "1\n", 1, Ending::kBoard},
+                                         Session{"White", "2\n", 1, Ending::kBoard},
+                                         Session{"Blue", "3\n", 1, Ending::kBoard},
+                                         Session{"Red", "4\n", 1, Ending::kBoard},
+                                         Session{"Purple", "5\n", 1, Ending::kBoard},
+                                         Session{"Goodbye", "6\n", 1, Ending::kFarewell},
+                                         Session{"ChoiceWithoutLineEnd", "1", 1, Ending::kBoard},
+                                         Session{"GoodbyeWithoutLineEnd", "6", 1, Ending::kFarewell},
+                                         Session{"SecondCharacterIsDiscarded", "12\n", 1, Ending::kBoard},
+                                         Session{"FirstCharacterChooses", "21\n", 1, Ending::kBoard},
+                                         Session{"ZeroRepeatsMenu", "0\n1\n", 2, Ending::kBoard},
+                                         Session{"SevenRepeatsMenu", "7\n1\n", 2, Ending::kBoard},
+                                         Session{"NineRepeatsMenu", "9\n6\n", 2, Ending::kFarewell},
+                                         Session{"LetterRepeatsMenu", "x\n3\n", 2, Ending::kBoard},
+                                         Session{"OddLineShiftsPairing", "ab\n1\n", 3, Ending::kEndOfInput},
+                                         Session{"TwoCharacterLineRestoresPairing", "ab\n11\n", 3, Ending::kBoard},
+                                         Session{"EnterAloneShiftsPairing", "\n1\n", 2, Ending::kEndOfInput},
+                                         Session{"EmptyInput", "", 1, Ending::kEndOfInput},
+                                         Session{"InputEndsAfterInvalidChoice", "7", 1, Ending::kEndOfInput},
+                                         Session{"InputEndsAfterInvalidLine", "7\n", 2, Ending::kEndOfInput},
+                                         Session{
+                                             "InputEndsAfterManyInvalidLines", "7\n8\n9\n0\n", 5, Ending::kEndOfInput}),
+                         [](const testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
 
 // Ctrl-Z ends a Windows text-mode input; elsewhere it is one more character.
 TEST(EndOfInputTest, CtrlZ) {
@@ -195,11 +195,12 @@ TEST(OptionsTest, HelpAndVersionAnswerAtOnce) {
 // no warranty.
 TEST(OptionsTest, VersionNamesCopyrightLicenceAndWarranty) {
     const Outcome outcome = RunProgram(Streams{"", "", "", false, false}, {"--version"});
-    EXPECT_EQ(outcome.out, Written("chessboard " CHESSBOARD_VERSION "\n"
-                                   "Copyright (C) 2026 the chessboard authors\n"
-                                   "Licence: MIT <https://opensource.org/license/mit>.\n"
-                                   "This is free software: you are free to change and redistribute it.\n"
-                                   "There is NO WARRANTY, to the extent permitted by law.\n"));
+    EXPECT_EQ(outcome.out,
+              Written("chessboard " CHESSBOARD_VERSION "\n"
+                      "Copyright (C) 2026 the chessboard authors\n"
+                      "Licence: MIT <https://opensource.org/license/mit>.\n"
+                      "This is free software: you are free to change and redistribute it.\n"
+                      "There is NO WARRANTY, to the extent permitted by law.\n"));
 }
 
 // Help ends with where to report bugs, and speaks of what the platform's

@@ -38,10 +38,12 @@ ConsoleScreen Session(const std::string& locale, const std::string& key, const s
     // The terminal emulator itself works in UTF-8; the program's console
     // gets the locale under test.
     const std::string redirect = input_path.empty() ? "" : " <\"" + input_path + "\"";
-    const std::string program = "env LC_ALL=" + locale + " LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" CHESSBOARD_LAUNCHER
-                                "\" \"" CHESSBOARD_PROGRAM "\"" + redirect + "; echo \"[exit $?]\"; sleep 600";
+    const std::string program = "env LC_ALL=" + locale +
+                                " LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" CHESSBOARD_LAUNCHER
+                                "\" \"" CHESSBOARD_PROGRAM "\"" +
+                                redirect + "; echo \"[exit $?]\"; sleep 600";
     Execute("LC_ALL=C.UTF-8 " + Tmux() + "start-server \\; set-option -g history-limit 50000 \\; " +
-        "new-session -d -x 80 -y 40 '" + program + "'");
+            "new-session -d -x 80 -y 40 '" + program + "'");
     ConsoleScreen screen;
     const bool typed = !input_path.empty() ||
                        (AwaitText("Input 1-6:") && std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0);

@@ -57,7 +57,12 @@ private:
 class Cursor {
 public:
     Cursor(int terminal, const TerminalRun& run, Child& child)
-        : terminal_(terminal), run_(run), played_(run.terminal), child_(child), row_(played_.start_row), column_(played_.start_column) {}
+        : terminal_(terminal),
+          run_(run),
+          played_(run.terminal),
+          child_(child),
+          row_(played_.start_row),
+          column_(played_.start_column) {}
 
     void Follow(const std::string& bytes) {
         for (char byte : bytes) Step(byte);
@@ -118,8 +123,10 @@ private:
 
     // In the order of their times; of one time, in the order given.
     void Schedule(Clock::time_point at, const std::string& bytes, int signal = 0) {
-        const auto later = std::upper_bound(events_.begin(), events_.end(), at,
-                                            [](Clock::time_point time, const Event& event) { return time < event.at; });
+        const auto later =
+            std::upper_bound(events_.begin(), events_.end(), at, [](Clock::time_point time, const Event& event) {
+                return time < event.at;
+            });
         events_.insert(later, Event{at, bytes, signal});
     }
 
@@ -163,10 +170,14 @@ private:
         sequence_ += byte;
         const bool csi = sequence_.size() > 1 && sequence_[1] == '[';
         const bool osc = sequence_.size() > 1 && sequence_[1] == ']';
-        if (sequence_ == "\x1B" "7") {
+        if (sequence_ ==
+            "\x1B"
+            "7") {
             saved_row_ = row_;
             saved_column_ = column_;
-        } else if (sequence_ == "\x1B" "8") {
+        } else if (sequence_ ==
+                   "\x1B"
+                   "8") {
             row_ = saved_row_;
             column_ = saved_column_;
             wrap_ = false;
@@ -265,7 +276,8 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
         if (!awaited.empty() && screen.find(awaited) != std::string::npos && answered) return Outcome::kArrived;
         if (Clock::now() > deadline) return Outcome::kTimedOut;
         pollfd readable{shown, POLLIN, 0};
-        const auto wait = cursor != nullptr ? cursor->UntilNext(std::chrono::milliseconds(10)) : std::chrono::milliseconds(10);
+        const auto wait =
+            cursor != nullptr ? cursor->UntilNext(std::chrono::milliseconds(10)) : std::chrono::milliseconds(10);
         if (poll(&readable, 1, static_cast<int>(wait.count())) <= 0) {
             if (child.exited()) return Outcome::kClosed;  // and all it wrote has been read
             continue;
@@ -384,7 +396,8 @@ std::string LeftInQueue(int own_side) {
     tcsetattr(own_side, TCSANOW, &raw);
     std::string left;
     char buffer[4096];
-    for (ssize_t size; (size = read(own_side, buffer, sizeof buffer)) > 0;) left.append(buffer, static_cast<std::size_t>(size));
+    for (ssize_t size; (size = read(own_side, buffer, sizeof buffer)) > 0;)
+        left.append(buffer, static_cast<std::size_t>(size));
     return left;
 }
 
@@ -411,8 +424,8 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     WriteAll(terminal, run.typed_ahead);
     std::string echo;
     for (char key : run.typed_ahead) echo += key == '\r' ? std::string("\r\n") : std::string(1, key);
-    bool going = run.typed_ahead.empty() ||
-                 ReadScreen(terminal, session.screen, echo, &cursor, child) == Outcome::kArrived;
+    bool going =
+        run.typed_ahead.empty() || ReadScreen(terminal, session.screen, echo, &cursor, child) == Outcome::kArrived;
     const auto start = Clock::now();
     going = going && write(go, "!", 1) == 1;
     close(go);

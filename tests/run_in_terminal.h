@@ -15,15 +15,15 @@
 // character.
 struct PlayedTerminal {
     std::string block = "█";  // the full block in the terminal's charset
-    int block_columns = 1;     // how far the cursor moves for it: 2, 1 or 0
-    bool answers = true;       // false: it never answers
+    int block_columns = 1;    // how far the cursor moves for it: 2, 1 or 0
+    bool answers = true;      // false: it never answers
     bool answers_cursor = true, answers_status = true, answers_attributes = true;
-    int answer_delay_ms = 0;   // how long each answer takes
-    int byte_gap_us = 0;       // where not 0, each answer comes a byte at a time, this far apart
+    int answer_delay_ms = 0;  // how long each answer takes
+    int byte_gap_us = 0;      // where not 0, each answer comes a byte at a time, this far apart
     // Colour answers that come this long after the others, as GNU screen
     // passes on the outer terminal's (0: with the others).
     int colour_delay_ms = 0;
-    std::vector<std::string> reports;  // answers to the position requests, in place of the cursor's
+    std::vector<std::string> reports;     // answers to the position requests, in place of the cursor's
     int columns = 80;                     // of the window, which has 24 rows
     int start_row = 1, start_column = 1;  // where the cursor stands when the program starts
     // Answers to colour questions (OSC 10 ; ?, OSC 4 ; 12 ; ? ...): the
@@ -55,15 +55,15 @@ struct TerminalRun {
 };
 
 struct TerminalSession {
-    std::string screen;            // every byte the terminal received, echo included
-    std::string piped;             // standard output, where it is a pipe
-    int status = -1;               // exit status; -1 when the program did not exit
-    int signal = 0;                // the signal that ended the program, or 0
-    bool stopped = false;          // it stopped (and was then let go on, as by fg)
+    std::string screen;    // every byte the terminal received, echo included
+    std::string piped;     // standard output, where it is a pipe
+    int status = -1;       // exit status; -1 when the program did not exit
+    int signal = 0;        // the signal that ended the program, or 0
+    bool stopped = false;  // it stopped (and was then let go on, as by fg)
     bool echo_while_stopped = false;
-    bool settings_restored = false;  // the terminal's settings are as they were before the program
-    std::string left_for_shell;      // what the terminal sent that nobody read, once every answer is given
-    std::vector<int> line_widths;    // how many columns each finished line took
+    bool settings_restored = false;             // the terminal's settings are as they were before the program
+    std::string left_for_shell;                 // what the terminal sent that nobody read, once every answer is given
+    std::vector<int> line_widths;               // how many columns each finished line took
     std::chrono::milliseconds until_prompt{0};  // from the start until the prompt came out
     std::chrono::milliseconds until_end{0};     // from the start until the program ended
 };
@@ -71,7 +71,8 @@ struct TerminalSession {
 // Starts the program in a new terminal, waits until the prompt has come
 // out, types the keys and reads until the program ends.
 TerminalSession RunInTerminal(const TerminalRun& run);
-inline TerminalSession RunInTerminal(const std::vector<std::string>& environment, const std::string& keys,
+inline TerminalSession RunInTerminal(const std::vector<std::string>& environment,
+                                     const std::string& keys,
                                      Output output = Output::kTerminal) {
     TerminalRun run;
     run.environment = environment;

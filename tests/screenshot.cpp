@@ -11,9 +11,9 @@
 
 namespace {
 
-const int kDark = 128;            // below this a pixel is part of a square
-const int kTolerance = 2;         // pixels of anti-aliasing and rounding
-const int kLinesOfEachKind = 6;   // fewer could be text by chance
+const int kDark = 128;           // below this a pixel is part of a square
+const int kTolerance = 2;        // pixels of anti-aliasing and rounding
+const int kLinesOfEachKind = 6;  // fewer could be text by chance
 
 struct RowPattern {
     int first;   // the left edge of the first run
@@ -60,8 +60,12 @@ namespace {
 
 // A binary Netpbm file of `bytes_per_pixel` (P5: 1, P6: 3), as ImageMagick
 // writes them; false where it is not one.
-bool ReadNetpbm(const std::string& path, const char* magic_wanted, std::size_t bytes_per_pixel, int& width,
-                int& height, std::vector<unsigned char>& pixels) {
+bool ReadNetpbm(const std::string& path,
+                const char* magic_wanted,
+                std::size_t bytes_per_pixel,
+                int& width,
+                int& height,
+                std::vector<unsigned char>& pixels) {
     std::ifstream file(path, std::ios::binary);
     std::string magic;
     int max_value = 0;
@@ -102,8 +106,8 @@ Rgb Background(const ColourImage& image, int top, int bottom) {
             ++counts[std::make_tuple(colour.red, colour.green, colour.blue)];
         }
     }
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto most = std::max_element(
+        counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     if (most == counts.end()) return Rgb{-1000, -1000, -1000};
     return Rgb{std::get<0>(most->first), std::get<1>(most->first), std::get<2>(most->first)};
 }

@@ -4,15 +4,14 @@
 // from the keys, the keys typed meanwhile edited, and the filled square's
 // rule.
 #include <gtest/gtest.h>
-
 #include <termios.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "expected.h"
 #include "colours-posix.h"
+#include "expected.h"
 #include "keys-posix.h"
 #include "replies-posix.h"
 #include "square.h"
@@ -69,7 +68,7 @@ TEST(GbkToTerminalTest, EachCharsetGetsItsOwnBytes) {
         {"UTF-8", "***欢迎", "██", "A\uFFFDB\uFFFD\n"},
         {"ANSI_X3.4-1968", "***欢迎", "██", "A\uFFFDB\uFFFD\n"},  // glibc's C locale
         {"ASCII", "***欢迎", "██", "A\uFFFDB\uFFFD\n"},           // musl's
-        {"GB2312", "***\xBB\xB6\xD3\xAD", "??", "A?B?\n"},          // lacks the block
+        {"GB2312", "***\xBB\xB6\xD3\xAD", "??", "A?B?\n"},        // lacks the block
         {"ISO-8859-1", "***??", "??", "A?B?\n"},
     };
     for (const Case& c : cases) {
@@ -78,7 +77,9 @@ TEST(GbkToTerminalTest, EachCharsetGetsItsOwnBytes) {
         ASSERT_TRUE(converter.usable());
         EXPECT_EQ(converter.Convert("***\xBB\xB6\xD3\xAD"), c.greeting);
         EXPECT_EQ(converter.Convert("\xA8\x80"), c.filled);
-        EXPECT_EQ(converter.Convert("A\xFF" "B\xBB\n"), c.not_gbk);
+        EXPECT_EQ(converter.Convert("A\xFF"
+                                    "B\xBB\n"),
+                  c.not_gbk);
     }
 }
 
@@ -159,8 +160,12 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         {"NotReports", {"\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[1n"}, {}, "\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[1n", 1, 1},
         {"CutOffWaits", {"\x1B[1;1R\x1B[1;"}, {{1, 1}}, "", 1, 1},
         {"OutsideTheWindow", {"\x1B[25;1R\x1B[1;81R\x1B[0;1R"}, {{0, 0}, {0, 0}, {0, 0}}, "", 1, 1},
-        {"BeyondInt", {"\x1B[1;2147483648R\x1B[1;4294967297R\x1B[99999999999999999999;1R"},
-         {{0, 0}, {0, 0}, {0, 0}}, "", 1, 1},
+        {"BeyondInt",
+         {"\x1B[1;2147483648R\x1B[1;4294967297R\x1B[99999999999999999999;1R"},
+         {{0, 0}, {0, 0}, {0, 0}},
+         "",
+         1,
+         1},
         {"LastColumn", {"\x1B[24;80R"}, {{24, 80}}, "", 1, 1},
         // A key like a report is a report while answers are due, and a key after.
         {"ReportLikeKeyAfterTheAnswers", {"\x1B[1;5R\x1B[?62;22c\x1B[1;5R"}, {{1, 5}}, "\x1B[1;5R", 0, 1},
@@ -168,13 +173,25 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         // an answer still (GNU screen's come after its own).
         {"NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}, {}, "\x1B[1;1R", 0, 0},
         {"AltBracketIsKeys", {"\x1B]1\n"}, {}, "\x1B]1\n", 0, 0},
-        {"TwoQuestions", {"\x1B[1;80R\x1B[1;80R\x1B[?62;22c\x1B[2;1R\x1B[2;3R\x1B[?62;22c"},
-         {{1, 80}, {1, 80}, {2, 1}, {2, 3}}, "", 0, 2},
+        {"TwoQuestions",
+         {"\x1B[1;80R\x1B[1;80R\x1B[?62;22c\x1B[2;1R\x1B[2;3R\x1B[?62;22c"},
+         {{1, 80}, {1, 80}, {2, 1}, {2, 3}},
+         "",
+         0,
+         2},
         // Strings, ended by ST, BEL, or a bare ESC (urxvt).
-        {"Strings", {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\", "\x1B]11;rgb:0/0/0\x07\x1B]4;12;rgb:5c/5c/ff\x1B", "\x1B[?6c"},
-         {}, "", 0, 1},
-        {"TooLongForAnAnswer", {"\x1B]" + std::string(70, 'x') + "\x07"}, {}, "\x1B]" + std::string(70, 'x') + "\x07",
-         1, 1},
+        {"Strings",
+         {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\", "\x1B]11;rgb:0/0/0\x07\x1B]4;12;rgb:5c/5c/ff\x1B", "\x1B[?6c"},
+         {},
+         "",
+         0,
+         1},
+        {"TooLongForAnAnswer",
+         {"\x1B]" + std::string(70, 'x') + "\x07"},
+         {},
+         "\x1B]" + std::string(70, 'x') + "\x07",
+         1,
+         1},
         // A bare ESC ends a string whatever follows it, Enter included, and
         // what follows is a key again.
         {"BareEscapeThenEnter", {"\x1B]10;rgb:ffff/ffff/ffff\x1B", "\n"}, {}, "\n", 1, 1},
@@ -183,10 +200,20 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         {"LongestEndedByBel", {"\x1B]" + std::string(61, 'x') + "\x07"}, {}, "", 1, 1},
         {"LongestEndedBySt", {"\x1B]" + std::string(60, 'x') + "\x1B\\"}, {}, "", 1, 1},
         {"LongestEndedByBareEscape", {"\x1B]" + std::string(61, 'x') + "\x1B", "6"}, {}, "6", 1, 1},
-        {"LongerEndedBySt", {"\x1B]" + std::string(61, 'x') + "\x1B\\"}, {}, "\x1B]" + std::string(61, 'x') + "\x1B\\",
-         1, 1},
-        {"LongerEndedByBareEscape", {"\x1B]" + std::string(62, 'x') + "\x1B", "6"}, {},
-         "\x1B]" + std::string(62, 'x') + "\x1B" "6", 1, 1},
+        {"LongerEndedBySt",
+         {"\x1B]" + std::string(61, 'x') + "\x1B\\"},
+         {},
+         "\x1B]" + std::string(61, 'x') + "\x1B\\",
+         1,
+         1},
+        {"LongerEndedByBareEscape",
+         {"\x1B]" + std::string(62, 'x') + "\x1B", "6"},
+         {},
+         "\x1B]" + std::string(62, 'x') +
+             "\x1B"
+             "6",
+         1,
+         1},
         // The attributes, which no key sends, are an answer even when late.
         {"LateAttributes", {"\x1B[?6", "2;22c6"}, {}, "6", 0, 0},
     };
@@ -204,7 +231,8 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
             keys += buffer.substr(0, size);
         }
         std::vector<std::pair<int, int>> reports;
-        for (int i = 0; i < replies.reports(); ++i) reports.emplace_back(replies.report(i).row, replies.report(i).column);
+        for (int i = 0; i < replies.reports(); ++i)
+            reports.emplace_back(replies.report(i).row, replies.report(i).column);
         EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(keys, c.keys);
         EXPECT_EQ(replies.due(), c.due_after);
@@ -237,7 +265,8 @@ TEST(BlocksPerSquareTest, FromTheBlocksAdvance) {
 // What `color` writes to a terminal that answered nothing about its colours.
 std::string Sequences(const char* command_line, bool truecolor) {
     char sequences[kColourSequencesSize];
-    return ColourSequences(command_line, ColourAnswers{}, truecolor, WindowColours::kAsAnswered, sequences) ? sequences : "(none)";
+    return ColourSequences(command_line, ColourAnswers{}, truecolor, WindowColours::kAsAnswered, sequences) ? sequences
+                                                                                                            : "(none)";
 }
 
 TEST(ColourSequencesTest, ColorCommandSetsTextColourOnBlack) {
@@ -281,16 +310,46 @@ TEST(TypedKeysTest, EditedAsTheTerminalWould) {
         std::string echo;  // what the program shows once the wait is over
     };
     const Case cases[] = {
-        {"Erase", "", "6\x7f" "1\n", "1\n", false, "1\n"},
-        {"WordErase", "", "ab cd  \x17" "e\n", "ab e\n", false, "ab e\n"},
-        {"Kill", "", "xyz\x15" "1", "1", false, "1"},
+        {"Erase",
+         "",
+         "6\x7f"
+         "1\n",
+         "1\n",
+         false,
+         "1\n"},
+        {"WordErase",
+         "",
+         "ab cd  \x17"
+         "e\n",
+         "ab e\n",
+         false,
+         "ab e\n"},
+        {"Kill",
+         "",
+         "xyz\x15"
+         "1",
+         "1",
+         false,
+         "1"},
         {"NotPastTheLineStart", "", "1\n\x7f\x15\x17", "1\n", false, "1\n"},
         {"WholeUtf8Character", "", "1\xC3\xA9\x7f", "1", false, "1"},
         {"EndOfFileHandsTheLineOver", "", "12\x04\x7f", "12", false, "12"},
-        {"EndOfFileOnAnEmptyLine", "", "1\n\x04" "2\x04", "1\n", true, "1\n"},
+        {"EndOfFileOnAnEmptyLine",
+         "",
+         "1\n\x04"
+         "2\x04",
+         "1\n",
+         true,
+         "1\n"},
         {"ControlCharactersShownAsCarets", "", "\x01\t\n", "\x01\t\n", false, "^A\t\n"},
         {"ShownKeysAreNotShownAgain", "3", "4\n", "34\n", false, "4\n"},
-        {"ShownKeyErased", "3", "\x7f" "5", "5", false, "\b \b5"},
+        {"ShownKeyErased",
+         "3",
+         "\x7f"
+         "5",
+         "5",
+         false,
+         "\b \b5"},
     };
     termios settings{};
     settings.c_lflag = ICANON | ECHO | ECHOCTL | IEXTEN;
@@ -324,7 +383,12 @@ TEST(TypedKeysTest, KeepsNoMoreThanTheRoom) {
     termios raw{};
     raw.c_cc[VERASE] = 0x7F;
     keys.Clear(raw, 3, false);
-    keys.Take("1\x7f" "345", 5);
-    EXPECT_EQ(std::string(keys.bytes(), keys.size()), "1\x7f" "3");
+    keys.Take(
+        "1\x7f"
+        "345",
+        5);
+    EXPECT_EQ(std::string(keys.bytes(), keys.size()),
+              "1\x7f"
+              "3");
     EXPECT_TRUE(keys.full());
 }

@@ -3,7 +3,6 @@
 // the terminal measures it, and `color` becomes escape sequences written
 // between the menu and the board.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <ostream>
@@ -54,7 +53,8 @@ TEST_P(TerminalChoiceTest, ColoursThenDraws) {
     EXPECT_EQ(session.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, TerminalChoiceTest,
+INSTANTIATE_TEST_SUITE_P(,
+                         TerminalChoiceTest,
                          testing::Values(Choice{"Yellow", "1", Colour("ff/ff/00", "93;40"), Utf8Board()},
                                          Choice{"White", "2", "", Utf8Board()},
                                          Choice{"Blue", "3", Colour("00/00/ff", "94;40"), Utf8Board()},
@@ -67,8 +67,7 @@ TEST(TerminalTest, TrueColourTerminalGetsTheExactColour) {
     for (const char* colorterm : {"COLORTERM=truecolor", "COLORTERM=24bit"}) {
         SCOPED_TRACE(colorterm);
         const TerminalSession session = RunInTerminal({"LC_ALL=C.UTF-8", "TERM=xterm", colorterm}, "1\r");
-        EXPECT_EQ(session.screen,
-                  Utf8Menu() + "1\r\n" + Colour("ff/ff/00", "38;2;255;255;0;48;2;0;0;0") + Utf8Board());
+        EXPECT_EQ(session.screen, Utf8Menu() + "1\r\n" + Colour("ff/ff/00", "38;2;255;255;0;48;2;0;0;0") + Utf8Board());
     }
 }
 
@@ -87,7 +86,9 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
         {"C", false, Utf8Menu(), Utf8Board()},
         {"zh_CN.GBK", true, Probe(expected::kFilled) + WithCrLf(expected::Menu()), WithCrLf(expected::Board())},
         {"zh_CN.GB2312", true, Probe("") + WithCrLf(expected::Menu()), WithCrLf(expected::Board("??"))},
-        {"en_US.ISO-8859-1", true, Probe("") + WithCrLf(expected::Menu(latin1_welcome, std::string(13, '?'))),
+        {"en_US.ISO-8859-1",
+         true,
+         Probe("") + WithCrLf(expected::Menu(latin1_welcome, std::string(13, '?'))),
          WithCrLf(expected::Board("??"))},
     };
     for (const Case& c : cases) {
@@ -200,12 +201,15 @@ PlayedTerminal Reporting(std::vector<std::string> reports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , PlayedTerminalTest,
+    ,
+    PlayedTerminalTest,
     testing::Values(Played{"BlockTwoColumns", "C.UTF-8", Drawing("█", 2, true), "█"},
                     Played{"BlockOneColumn", "C.UTF-8", Drawing("█", 1, true), "██"},
                     Played{"BlockNotDrawn", "C.UTF-8", Drawing("█", 0, true), "??"},
                     Played{"NeverAnswers", "C.UTF-8", Drawing("█", 1, false), "██"},
-                    Played{"GbkBlockOneColumn", "zh_CN.GBK", Drawing(expected::kFilled, 1, true),
+                    Played{"GbkBlockOneColumn",
+                           "zh_CN.GBK",
+                           Drawing(expected::kFilled, 1, true),
                            expected::kFilled + expected::kFilled},
                     // A terminal holds its cursor in the last column: the
                     // block would wrap there, or be squeezed into one column.
@@ -214,8 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Played{"LastTwoColumnsBlockOneColumn", "C.UTF-8", AtColumn(39, 1), "██"},
                     // Numbers beyond any window, and beyond int, are no position.
                     Played{"BeyondInt", "C.UTF-8", Reporting({"\x1B[1;2147483648R", "\x1B[1;2147483647R"}), "██"},
-                    Played{"BeyondUnsigned", "C.UTF-8", Reporting({"\x1B[1;4294967297R", "\x1B[1;4294967299R"}),
-                           "██"}),
+                    Played{"BeyondUnsigned", "C.UTF-8", Reporting({"\x1B[1;4294967297R", "\x1B[1;4294967299R"}), "██"}),
     [](const testing::TestParamInfo<Played>& param) { return std::string(param.param.name); });
 
 // Keys typed before the program starts, which the terminal has shown
@@ -276,7 +279,8 @@ TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
     std::string menus = menu;
     for (int i = 1; i < typed.menus; ++i) menus += "\r\n" + menu;
     EXPECT_TRUE(session.screen == Probe("█") + typed.shown + menus + typed.ending)
-        << session.screen.substr(0, 300) << "\n...\n" << session.screen.substr(session.screen.size() - 300);
+        << session.screen.substr(0, 300) << "\n...\n"
+        << session.screen.substr(session.screen.size() - 300);
     EXPECT_EQ(session.status, typed.status);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
@@ -290,16 +294,28 @@ std::string Repeated(const std::string& text, int times) {
 
 const std::string kYellowBoard = Colour("ff/ff/00", "93;40") + WithCrLf(expected::Utf8Board());
 
-INSTANTIATE_TEST_SUITE_P(
-    , KeysDuringTheWaitTest,
-    testing::Values(Typed{"EditedLine", "6\x7f" "1\r", "", "1\r\n", 1, "\r\n" + kYellowBoard, 0},
-                    Typed{"UnendedLine", "1", "\r", "1", 1, "\r\n" + kYellowBoard, 0},
-                    Typed{"CtrlD", "\x04", "", "", 1, "\r\n", 1},
-                    Typed{"CtrlDTwice", "\x04\x04", "", "", 1, "\r\n", 1},
-                    Typed{"PasteOfMoreThan4096Bytes", Repeated("7\r", 2048) + "6\r", "",
-                          Repeated("7\r\n", 2048) + "6\r\n", 2049, "\r\nGoodbye!\r\n", 0},
-                    Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", "", 1, "1\r\n" + kYellowBoard, 0}),
-    [](const testing::TestParamInfo<Typed>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(,
+                         KeysDuringTheWaitTest,
+                         testing::Values(Typed{"EditedLine",
+                                               "6\x7f"
+                                               "1\r",
+                                               "",
+                                               "1\r\n",
+                                               1,
+                                               "\r\n" + kYellowBoard,
+                                               0},
+                                         Typed{"UnendedLine", "1", "\r", "1", 1, "\r\n" + kYellowBoard, 0},
+                                         Typed{"CtrlD", "\x04", "", "", 1, "\r\n", 1},
+                                         Typed{"CtrlDTwice", "\x04\x04", "", "", 1, "\r\n", 1},
+                                         Typed{"PasteOfMoreThan4096Bytes",
+                                               Repeated("7\r", 2048) + "6\r",
+                                               "",
+                                               Repeated("7\r\n", 2048) + "6\r\n",
+                                               2049,
+                                               "\r\nGoodbye!\r\n",
+                                               0},
+                                         Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", "", 1, "1\r\n" + kYellowBoard, 0}),
+                         [](const testing::TestParamInfo<Typed>& param) { return std::string(param.param.name); });
 
 // Answers that come after the wait are taken out of the input whenever they
 // come: they choose nothing and end nothing. The terminal echoes them, as
@@ -355,30 +371,35 @@ TEST_P(ColourTest, BlueInTheTerminalsOwnShade) {
     run.terminal.bare_escape_ends_strings = c.bare_escape_ends_strings;
     run.terminal.colour_delay_ms = c.colour_delay_ms;
     const TerminalSession session = RunInTerminal(run);
-    EXPECT_EQ(session.screen,
-              Probe("█", c.asked) + WithCrLf(expected::Utf8Menu()) + "3\r\n" + c.colour + Utf8Board());
+    EXPECT_EQ(session.screen, Probe("█", c.asked) + WithCrLf(expected::Utf8Menu()) + "3\r\n" + c.colour + Utf8Board());
     EXPECT_EQ(session.status, 0);
     EXPECT_EQ(session.left_for_shell, "");
 }
 
-const std::vector<std::pair<std::string, std::string>> kXtermColours = {
-    {"10", "rgb:0000/0000/0000"}, {"11", "rgb:ffff/ffff/ffff"}, {"4;11", "rgb:ffff/ffff/0000"},
-    {"4;12", "rgb:5c5c/5c5c/ffff"}, {"4;9", "rgb:ffff/0000/0000"}, {"4;13", "rgb:ffff/0000/ffff"}};
+const std::vector<std::pair<std::string, std::string>> kXtermColours = {{"10", "rgb:0000/0000/0000"},
+                                                                        {"11", "rgb:ffff/ffff/ffff"},
+                                                                        {"4;11", "rgb:ffff/ffff/0000"},
+                                                                        {"4;12", "rgb:5c5c/5c5c/ffff"},
+                                                                        {"4;9", "rgb:ffff/0000/0000"},
+                                                                        {"4;13", "rgb:ffff/0000/ffff"}};
 const std::string kOwnBlueWindow = "\x1B]10;rgb:5c5c/5c5c/ffff\x1B\\\x1B]11;rgb:00/00/00\x1B\\";
 
 INSTANTIATE_TEST_SUITE_P(
-    , ColourTest,
+    ,
+    ColourTest,
     testing::Values(
         ColourCase{"AnswersAll", kXtermColours, {}, kOwnBlueWindow + "\x1B[39;49m"},
         ColourCase{"AnswersAllTrueColour", kXtermColours, {"COLORTERM=truecolor"}, kOwnBlueWindow + "\x1B[39;49m"},
         ColourCase{"UrxvtPaletteOnly", {{"4;12", "rgb:5c5c/5c5c/ffff"}}, {}, kOwnBlueWindow + "\x1B[94;40m", true},
-        ColourCase{"UrxvtPaletteOnlyTrueColour", {{"4;12", "rgb:5c5c/5c5c/ffff"}}, {"COLORTERM=truecolor"},
-                   kOwnBlueWindow + "\x1B[38;2;92;92;255;48;2;0;0;0m", true},
+        ColourCase{"UrxvtPaletteOnlyTrueColour",
+                   {{"4;12", "rgb:5c5c/5c5c/ffff"}},
+                   {"COLORTERM=truecolor"},
+                   kOwnBlueWindow + "\x1B[38;2;92;92;255;48;2;0;0;0m",
+                   true},
         ColourCase{"AnswersNone", {}, {}, Colour("00/00/ff", "94;40")},
         // GNU screen passes the outer terminal's answer on after its own,
         // once the wait is over: it is not asked.
-        ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m", false, false,
-                   300},
+        ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m", false, false, 300},
         ColourCase{"BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}, {}, "\x1B[94;40m"},
         // Konsole answers for every colour, but takes none for the window.
         ColourCase{"Konsole", kXtermColours, {"KONSOLE_VERSION=221203"}, "\x1B[94;40m", false, false},
@@ -460,8 +481,14 @@ TEST_P(QuirkyTerminalTest, ActsAsADumbTerminalWould) {
     EXPECT_LT(took.count(), quirk.most_ms);
 }
 
-Quirk Case(const char* name, std::string keys, std::string screen_ending, int menus, int status, int signal,
-           long most_ms, void (*play)(TerminalRun&)) {
+Quirk Case(const char* name,
+           std::string keys,
+           std::string screen_ending,
+           int menus,
+           int status,
+           int signal,
+           long most_ms,
+           void (*play)(TerminalRun&)) {
     Quirk quirk{name, TerminalRun{}, std::move(screen_ending), menus, status, signal, most_ms};
     quirk.run.keys = std::move(keys);
     quirk.run.terminal.start_row = 5;
@@ -471,44 +498,75 @@ Quirk Case(const char* name, std::string keys, std::string screen_ending, int me
 
 const std::string kMenu = WithCrLf(expected::Utf8Menu());
 
-INSTANTIATE_TEST_SUITE_P(
-    , QuirkyTerminalTest,
-    testing::Values(
-        // st answers no status request: the wait ends with its last answer.
-        Case("AnswersNoStatusRequest", "1\r", kMenu + "1\r\n" + kYellowBoard, 1, 0, 0, 500,
-             [](TerminalRun& run) { run.terminal.answers_status = false; }),
-        // A signal ends the program within the second that a terminal is
-        // given, wherever in it the signal comes.
-        Case("SignalIntoTheWaitOfASilentTerminal", "", "", 0, -1, SIGINT, 1400,
-             [](TerminalRun& run) {
-                 run.terminal.answers = false;
-                 run.later = {{600, "", SIGINT}};
-             }),
-        // Keys typed between Ctrl-Z and the stop are input once it goes on.
-        Case("KeysTypedAfterCtrlZ", "", kMenu + "\r\n" + kYellowBoard, 1, 0, 0, 3000,
-             [](TerminalRun& run) {
-                 run.terminal.answer_delay_ms = 600;
-                 run.later = {{0, "", SIGTSTP}, {200, "1\r", 0}};
-             }),
-        // Answers that nothing ends are read as they come, not left for the
-        // shell when a signal ends the program.
-        Case("SignalWithAnswersButNoEnd", "", "", 0, -1, SIGTERM, 3000,
-             [](TerminalRun& run) {
-                 run.terminal.answers_status = run.terminal.answers_attributes = false;
-                 run.terminal.answer_delay_ms = 300;
-                 run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
-                 run.later = {{500, "", SIGTERM}};
-             }),
-        // urxvt ends a string with a bare ESC: Enter after it is a key, and
-        // the answer no keys. Enter, then 66 and Enter, as with TERM=dumb:
-        // a second menu, then the farewell.
-        Case("BareEscapeAnswerThenEnter", "\r66\r", "\r\n66\r\n" + kMenu + "\r\nGoodbye!\r\n", 2, 0, 0, 3000,
-             [](TerminalRun& run) {
-                 run.terminal.answers_cursor = run.terminal.answers_status = run.terminal.answers_attributes = false;
-                 run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
-                 run.terminal.bare_escape_ends_strings = true;
-             })),
-    [](const testing::TestParamInfo<Quirk>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(,
+                         QuirkyTerminalTest,
+                         testing::Values(
+                             // st answers no status request: the wait ends with its last answer.
+                             Case("AnswersNoStatusRequest",
+                                  "1\r",
+                                  kMenu + "1\r\n" + kYellowBoard,
+                                  1,
+                                  0,
+                                  0,
+                                  500,
+                                  [](TerminalRun& run) { run.terminal.answers_status = false; }),
+                             // A signal ends the program within the second that a terminal is
+                             // given, wherever in it the signal comes.
+                             Case("SignalIntoTheWaitOfASilentTerminal",
+                                  "",
+                                  "",
+                                  0,
+                                  -1,
+                                  SIGINT,
+                                  1400,
+                                  [](TerminalRun& run) {
+                                      run.terminal.answers = false;
+                                      run.later = {{600, "", SIGINT}};
+                                  }),
+                             // Keys typed between Ctrl-Z and the stop are input once it goes on.
+                             Case("KeysTypedAfterCtrlZ",
+                                  "",
+                                  kMenu + "\r\n" + kYellowBoard,
+                                  1,
+                                  0,
+                                  0,
+                                  3000,
+                                  [](TerminalRun& run) {
+                                      run.terminal.answer_delay_ms = 600;
+                                      run.later = {{0, "", SIGTSTP}, {200, "1\r", 0}};
+                                  }),
+                             // Answers that nothing ends are read as they come, not left for the
+                             // shell when a signal ends the program.
+                             Case("SignalWithAnswersButNoEnd",
+                                  "",
+                                  "",
+                                  0,
+                                  -1,
+                                  SIGTERM,
+                                  3000,
+                                  [](TerminalRun& run) {
+                                      run.terminal.answers_status = run.terminal.answers_attributes = false;
+                                      run.terminal.answer_delay_ms = 300;
+                                      run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
+                                      run.later = {{500, "", SIGTERM}};
+                                  }),
+                             // urxvt ends a string with a bare ESC: Enter after it is a key, and
+                             // the answer no keys. Enter, then 66 and Enter, as with TERM=dumb:
+                             // a second menu, then the farewell.
+                             Case("BareEscapeAnswerThenEnter",
+                                  "\r66\r",
+                                  "\r\n66\r\n" + kMenu + "\r\nGoodbye!\r\n",
+                                  2,
+                                  0,
+                                  0,
+                                  3000,
+                                  [](TerminalRun& run) {
+                                      run.terminal.answers_cursor = run.terminal.answers_status =
+                                          run.terminal.answers_attributes = false;
+                                      run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
+                                      run.terminal.bare_escape_ends_strings = true;
+                                  })),
+                         [](const testing::TestParamInfo<Quirk>& param) { return std::string(param.param.name); });
 
 // Answers that come a byte at a time just as the second runs out are
 // never taken for keys or an end of input, whether they come before it

@@ -3,7 +3,6 @@
 // Whatever the code page, the greeting reads in Chinese and the board is
 // 16 columns wide.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -68,7 +67,9 @@ TEST(WindowsConsoleLongOutputTest, EveryMenuArrivesWhole) {
     EXPECT_EQ(screen.lines, Screen(output + expected::Farewell()));
 }
 
-INSTANTIATE_TEST_SUITE_P(, WindowsConsoleTest, testing::ValuesIn(kLocales),
+INSTANTIATE_TEST_SUITE_P(,
+                         WindowsConsoleTest,
+                         testing::ValuesIn(kLocales),
                          [](const testing::TestParamInfo<const char*>& param) {
                              return std::string(param.param).substr(0, 5);
                          });

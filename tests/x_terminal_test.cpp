@@ -5,7 +5,6 @@
 // chessboard: every four columns, the odd rows two columns in. And a colour
 // colours the window as a console's does.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -66,9 +65,9 @@ public:
     void SetUp() override {
         int display_pipe[2];
         if (pipe(display_pipe) != 0) return;
-        pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1280x1024x24",
-                      "-nolisten", "tcp"},
-                     {});
+        pid_ = Spawn(
+            {"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+            {});
         close(display_pipe[1]);
         char number[16] = {};
         const bool told = pid_ > 0 && read(display_pipe[0], number, sizeof number - 1) > 0;
@@ -101,17 +100,45 @@ struct Terminal {
 void PrintTo(const Terminal& terminal, std::ostream* os) { *os << terminal.name; }
 
 std::vector<std::string> Xterm(std::vector<std::string> options) {
-    std::vector<std::string> command = {"xterm", "-title", "chessboard-test", "-geometry", "40x40", "-b", "0",
-                                        "-bw", "0", "+sb", "-bg", "white", "-fg", "black",
-                                        "-fa", "DejaVu Sans Mono", "-fd", "WenQuanYi Zen Hei Mono", "-fs", "14"};
+    std::vector<std::string> command = {"xterm",
+                                        "-title",
+                                        "chessboard-test",
+                                        "-geometry",
+                                        "40x40",
+                                        "-b",
+                                        "0",
+                                        "-bw",
+                                        "0",
+                                        "+sb",
+                                        "-bg",
+                                        "white",
+                                        "-fg",
+                                        "black",
+                                        "-fa",
+                                        "DejaVu Sans Mono",
+                                        "-fd",
+                                        "WenQuanYi Zen Hei Mono",
+                                        "-fs",
+                                        "14"};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back("-e");
     return command;
 }
 
 std::vector<std::string> Mlterm(std::vector<std::string> options) {
-    std::vector<std::string> command = {"mlterm", "-T", "chessboard-test", "-g", "40x40", "--border=0", "--sb=false",
-                                        "-b", "white", "-f", "black", "-w", "14"};
+    std::vector<std::string> command = {"mlterm",
+                                        "-T",
+                                        "chessboard-test",
+                                        "-g",
+                                        "40x40",
+                                        "--border=0",
+                                        "--sb=false",
+                                        "-b",
+                                        "white",
+                                        "-f",
+                                        "black",
+                                        "-w",
+                                        "14"};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back("-e");
     return command;
@@ -153,7 +180,8 @@ public:
         std::vector<std::string> command = terminal.command;
         std::vector<std::string> environment = {"DISPLAY=" + XServer::display(),
                                                 "LANG=" + std::string(terminal.locale),
-                                                std::string("LC_ALL=") + terminal.locale, "LOCPATH=" + kLocales,
+                                                std::string("LC_ALL=") + terminal.locale,
+                                                "LOCPATH=" + kLocales,
                                                 "TERM=xterm"};
         if (terminal.in_screen) {
             const std::string screens = folder / "screens", screenrc = folder / "screenrc";
@@ -162,14 +190,21 @@ public:
             command.insert(command.end(), {"screen", "-S", "chessboard-test", "-c", screenrc});
             environment.push_back("SCREENDIR=" + screens);
         }
-        if (terminal.in_tmux) command.insert(command.end(), {"tmux", "-u", "-S", folder / "tmux", "-f", "/dev/null", "new-session"});
-        command.insert(command.end(), {"sh", "-c", script + "; sleep 600", CHESSBOARD_PROGRAM, folder / "ended",
-                                       std::to_string(terminal.start_column - 1)});
+        if (terminal.in_tmux)
+            command.insert(command.end(), {"tmux", "-u", "-S", folder / "tmux", "-f", "/dev/null", "new-session"});
+        command.insert(command.end(),
+                       {"sh",
+                        "-c",
+                        script + "; sleep 600",
+                        CHESSBOARD_PROGRAM,
+                        folder / "ended",
+                        std::to_string(terminal.start_column - 1)});
         pid_ = Spawn(command, environment);
     }
     ~XTerminalWindow() {
         if (terminal_.in_screen) {
-            std::system(("SCREENDIR=" + folder_ / "screens" + " screen -S chessboard-test -X quit >/dev/null 2>&1").c_str());
+            std::system(
+                ("SCREENDIR=" + folder_ / "screens" + " screen -S chessboard-test -X quit >/dev/null 2>&1").c_str());
         }
         if (terminal_.in_tmux) std::system(("tmux -S " + folder_ / "tmux" + " kill-server >/dev/null 2>&1").c_str());
         if (pid_ > 0) kill(pid_, SIGTERM);
@@ -203,8 +238,7 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const
     const TempFolder folder;
     if (!folder.made()) return "no folder for the test";
     const std::string run_twice = terminal.runs == 2 ? "\"$0\"; " : "";
-    const XTerminalWindow window(terminal, folder,
-                                 "printf '%*s' \"$2\" ''; \"$0\"; " + run_twice + "touch \"$1\"");
+    const XTerminalWindow window(terminal, folder, "printf '%*s' \"$2\" ''; \"$0\"; " + run_twice + "touch \"$1\"");
     if (!window.started()) return "the terminal could not be started";
     const std::string xdotool = "DISPLAY=" + XServer::display() + " timeout 30 xdotool ";
     const std::string found = CommandOutput(xdotool + "search --sync --name '^chessboard-test$' | head -n 1");
@@ -250,7 +284,8 @@ TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , XTerminalTest,
+    ,
+    XTerminalTest,
     testing::Values(Terminal{"Xterm", "C.UTF-8", Xterm({})},
                     // East Asian ambiguous-width characters two columns wide
                     Terminal{"XtermCjkWidth", "zh_CN.UTF-8", Xterm({"-cjk_width"})},
@@ -301,7 +336,8 @@ TEST_P(XTerminalColourTest, GreetingAndBoardInOneShadeOrReadable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, XTerminalColourTest,
+INSTANTIATE_TEST_SUITE_P(,
+                         XTerminalColourTest,
                          testing::Values(Terminal{"Xterm", "C.UTF-8", Xterm({})},
                                          Terminal{"St", "C.UTF-8", St()},
                                          Terminal{"ScreenInXterm", "C.UTF-8", Xterm({}), 1, true},
@@ -320,7 +356,8 @@ TEST_P(XTerminalAnswerTest, ProgramGoesOnOnceTheTerminalHasAnswered) {
     ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
     const TempFolder folder;
     ASSERT_TRUE(folder.made());
-    const XTerminalWindow window(terminal, folder,
+    const XTerminalWindow window(terminal,
+                                 folder,
                                  "start=$(date +%s%N); printf '6\\n' | \"$0\"; end=$(date +%s%N); "
                                  "echo $(((end - start) / 1000000)) >\"$1.ms\"; touch \"$1\"");
     ASSERT_TRUE(window.started());
@@ -330,7 +367,8 @@ TEST_P(XTerminalAnswerTest, ProgramGoesOnOnceTheTerminalHasAnswered) {
     EXPECT_LT(std::atoi(took.c_str()), 700) << "ms from the start to the farewell";
 }
 
-INSTANTIATE_TEST_SUITE_P(, XTerminalAnswerTest,
+INSTANTIATE_TEST_SUITE_P(,
+                         XTerminalAnswerTest,
                          testing::Values(Terminal{"St", "C.UTF-8", St()}),
                          [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
 
