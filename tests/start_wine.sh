@@ -9,5 +9,5 @@ wine=$1 wineserver=$2
 mkdir -p "${WINEPREFIX:-$HOME/.wine}"
 "$wine" wineboot --init </dev/null >/dev/null 2>&1
 "$wineserver" --wait
-"$wineserver" --persistent
+"$wineserver" --persistent </dev/null >/dev/null 2>&1
 "$wine" wineboot </dev/null >/dev/null 2>&1
