@@ -6,7 +6,7 @@
 # installed as they are. Either way the README's link to the licence points
 # at the file installed beside it.
 set(installed_documents "${PROJECT_BINARY_DIR}/installed-documents")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md LICENSE CHANGELOG)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md README.zh-CN.md HACKING.md LICENSE CHANGELOG)
 
 # Copies `source` to `name` among the installed documents, with its links
 # to LICENSE pointing at `licence` and, where `crlf`, CR LF line ends.
@@ -19,12 +19,18 @@ function(installed_document source name licence crlf)
   file(WRITE "${installed_documents}/${name}" "${text}")
 endfunction()
 
+# The READMEs, English and Chinese, which link to each other, and the
+# developer's guide that the English one links to.
+set(readmes README.md README.zh-CN.md HACKING.md)
+
 if(WIN32)
-  installed_document(README.md README.md LICENSE.txt ON)
+  foreach(readme IN LISTS readmes)
+    installed_document(${readme} ${readme} LICENSE.txt ON)
+    list(APPEND notes "${installed_documents}/${readme}")
+  endforeach()
   installed_document(LICENSE LICENSE.txt LICENSE.txt ON)
   installed_document(CHANGELOG CHANGELOG.txt LICENSE.txt ON)
-  install(FILES "${installed_documents}/README.md" "${installed_documents}/LICENSE.txt"
-                "${installed_documents}/CHANGELOG.txt" DESTINATION .)
+  install(FILES ${notes} "${installed_documents}/LICENSE.txt" "${installed_documents}/CHANGELOG.txt" DESTINATION .)
   install(FILES docs/screenshot.png DESTINATION docs)
   return()
 endif()
@@ -32,9 +38,10 @@ endif()
 find_program(GZIP_PROGRAM gzip)
 set(compressed "${PROJECT_BINARY_DIR}/compressed")
 set(manual docs/chessboard.1)
+set(chinese_manual docs/chessboard.zh_CN.1)
 set(changelog CHANGELOG)
 if(GZIP_PROGRAM)
-  foreach(document manual changelog)
+  foreach(document manual chinese_manual changelog)
     get_filename_component(name "${${document}}" NAME)
     add_custom_command(OUTPUT "${compressed}/${name}.gz"
                        COMMAND "${CMAKE_COMMAND}" -E make_directory "${compressed}"
@@ -46,7 +53,7 @@ if(GZIP_PROGRAM)
 else()
   message(STATUS "gzip not found: the manual page and the changelog are installed uncompressed")
 endif()
-add_custom_target(documents ALL DEPENDS ${manual} ${changelog})
+add_custom_target(documents ALL DEPENDS ${manual} ${chinese_manual} ${changelog})
 
 # The copyright file says in its own format what LICENSE says.
 file(READ LICENSE licence)
@@ -67,9 +74,15 @@ file(WRITE "${PROJECT_BINARY_DIR}/copyright"
      " ${licence_text}\n")
 
 install(FILES "${manual}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+get_filename_component(manual_suffix "${chinese_manual}" EXT)
+string(REPLACE ".zh_CN" "" manual_suffix "${manual_suffix}")
+install(FILES "${chinese_manual}" DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1 RENAME "chessboard${manual_suffix}")
 get_filename_component(changelog_suffix "${changelog}" EXT)
 install(FILES "${changelog}" DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME "changelog${changelog_suffix}")
-installed_document(README.md README.md copyright OFF)
-install(FILES "${installed_documents}/README.md" "${PROJECT_BINARY_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+foreach(readme IN LISTS readmes)
+  installed_document(${readme} ${readme} copyright OFF)
+  install(FILES "${installed_documents}/${readme}" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endforeach()
+install(FILES "${PROJECT_BINARY_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README shows it from docs/.
 install(FILES docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

@@ -163,17 +163,20 @@ void AskTerminal() {
 
 }  // namespace
 
-const char console::kHelpNotes[] =
-    "Environment:\n"
-    "  LC_ALL, LC_CTYPE, LANG  the locale, whose charset the terminal gets\n"
-    "  TERM                    dumb: no colours, and the terminal is asked\n"
-    "                          nothing (neither the block's width nor colours)\n"
-    "  COLORTERM               truecolor or 24bit: 24-bit colours\n"
-    "  STY, KONSOLE_VERSION    set by GNU screen and Konsole: the text is\n"
-    "                          coloured, not the window\n"
-    "  TMUX                    set by tmux: the pane is coloured, unasked\n"
-    "\n"
-    "Full documentation: the manual page (man chessboard) and README.md\n";
+const char* console::HelpNotes() {
+    return Translate(
+        "Environment:\n"
+        "  LC_ALL, LC_CTYPE, LANG  the locale, whose charset the terminal gets\n"
+        "  LC_MESSAGES, LANGUAGE   the language of this help and of messages\n"
+        "  TERM                    dumb: no colours, and the terminal is asked\n"
+        "                          nothing (neither the block's width nor colours)\n"
+        "  COLORTERM               truecolor or 24bit: 24-bit colours\n"
+        "  STY, KONSOLE_VERSION    set by GNU screen and Konsole: the text is\n"
+        "                          coloured, not the window\n"
+        "  TMUX                    set by tmux: the pane is coloured, unasked\n"
+        "\n"
+        "Full documentation: the manual page (man chessboard) and README.md\n");
+}
 
 void console::Open() {
     terminal_output = isatty(STDOUT_FILENO) != 0;

@@ -146,12 +146,14 @@ long Read(char* buffer, std::size_t size) {
 
 }  // namespace
 
-const char console::kHelpNotes[] =
-    "In a console the text reads right whatever its code page; files and pipes\n"
-    "get it in GBK (code page 936). \"color\" with no argument gives the console\n"
-    "its own colours back.\n"
-    "\n"
-    "Full documentation: README.md, beside chessboard.exe\n";
+const char* console::HelpNotes() {
+    return Translate(
+        "In a console the text reads right whatever its code page; files and pipes\n"
+        "get it in GBK (code page 936). \"color\" with no argument gives the console\n"
+        "its own colours back.\n"
+        "\n"
+        "Full documentation: README.md, beside chessboard.exe\n");
+}
 
 void console::Open() {
     HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);

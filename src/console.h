@@ -13,8 +13,19 @@ namespace console {
 constexpr int kEndOfInput = -1;
 
 // What --help says of the console on this platform: what it takes from the
-// environment, and where the rest is documented.
-extern const char kHelpNotes[];
+// environment, and where the rest is documented; translated.
+const char* HelpNotes();
+
+// The program's own text `english` (its help, version and messages, not
+// the menu or the board, which are the same in every language), translated
+// where the user's language has it: on POSIX as the locale says, in the
+// locale's charset; on Windows as the user's interface language says.
+const char* Translate(const char* english);
+
+// Shows such text at once on standard output, or on standard error where
+// `error`, apart from the console's buffer: in a Windows console as it
+// reads there. Returns 0, or why it could not be written (an errno value).
+int Print(const char* text, bool error);
 
 // Looks at what standard input and output are. Called once, first.
 void Open();

@@ -35,20 +35,15 @@ void WriteMenu() {
     console::Write(" 1.Yellow\n 2.White\n 3.Blue\n 4.Red\n 5.Purple\n 6.Goodbye! Input 1-6:");
 }
 
-// A message on standard error; where even that fails, the status says it.
-void Report(const char* what, int error) {
-    (void)std::fprintf(stderr, "chessboard: %s: %s\n", what, std::strerror(error));
-}
-
 // Ends the program: everything pending is shown first, so that a message
 // never lands inside the program's own output. A write that failed must
 // not pass for success.
 int Exit(int status) {
     const int write_error = console::Close();
     const int read_error = console::ReadError();
-    if (read_error != 0) Report("read error", read_error);
+    if (read_error != 0) ReportError(console::Translate("chessboard: read error: %s\n"), read_error);
     if (write_error == 0) return status;
-    Report("write error", write_error);
+    ReportError(console::Translate("chessboard: write error: %s\n"), write_error);
     return 1;
 }
 

@@ -9,4 +9,8 @@
 // two wins; "--" ends the options.
 bool AnswerOptions(int argc, char** argv, int& status);
 
+// Reports an error on standard error: `format`, translated, with "%s" for
+// what the errno value `error` says.
+void ReportError(const char* format, int error);
+
 #endif

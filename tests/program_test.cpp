@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "expected.h"
 #include "run_program.h"
 
@@ -216,6 +217,17 @@ TEST(OptionsTest, HelpFitsThePlatformAndSaysWhereToReportBugs) {
         EXPECT_EQ(outcome.out.find(posix_only) != std::string::npos, !WindowsTextMode()) << posix_only;
     }
     EXPECT_EQ(outcome.out.find("code page") != std::string::npos, WindowsTextMode());
+}
+
+// On Windows the string table speaks the user's interface language, which
+// Wine takes from the locale: a Chinese user gets Chinese help, in GBK in a
+// pipe. (POSIX builds: messages_test.cpp.)
+TEST(OptionsTest, WindowsHelpInTheUsersLanguage) {
+    if (!WindowsTextMode()) GTEST_SKIP() << "for the Windows program";
+    const std::string help =
+        CommandOutput("LC_ALL=zh_CN.UTF-8 LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" CHESSBOARD_LAUNCHER
+                      "\" \"" CHESSBOARD_PROGRAM "\" --help | iconv -f GBK -t UTF-8");
+    EXPECT_EQ(help.substr(0, help.find('\n') + 1), "用法：chessboard [--help] [--version]\r\n");
 }
 
 TEST(OptionsTest, WriteErrorIsNotSuccess) {

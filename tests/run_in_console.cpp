@@ -33,19 +33,23 @@ bool AwaitText(const std::string& text) {
     return true;
 }
 
-// With `input_path`, standard input comes from that file, and nothing is typed.
-ConsoleScreen Session(const std::string& locale, const std::string& key, const std::string& input_path) {
+// With `input_path`, standard input comes from that file, and with
+// `arguments` the program is given them; then nothing is typed.
+ConsoleScreen Session(const std::string& locale,
+                      const std::string& key,
+                      const std::string& input_path,
+                      const std::string& arguments = "") {
     // The terminal emulator itself works in UTF-8; the program's console
     // gets the locale under test.
     const std::string redirect = input_path.empty() ? "" : " <\"" + input_path + "\"";
     const std::string program = "env LC_ALL=" + locale +
                                 " LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" CHESSBOARD_LAUNCHER
-                                "\" \"" CHESSBOARD_PROGRAM "\"" +
-                                redirect + "; echo \"[exit $?]\"; sleep 600";
+                                "\" \"" CHESSBOARD_PROGRAM "\" " +
+                                arguments + redirect + "; echo \"[exit $?]\"; sleep 600";
     Execute("LC_ALL=C.UTF-8 " + Tmux() + "start-server \\; set-option -g history-limit 50000 \\; " +
             "new-session -d -x 80 -y 40 '" + program + "'");
     ConsoleScreen screen;
-    const bool typed = !input_path.empty() ||
+    const bool typed = !input_path.empty() || !arguments.empty() ||
                        (AwaitText("Input 1-6:") && std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0);
     const bool ended = typed && AwaitText("[exit ");
     if (ended) {
@@ -73,4 +77,8 @@ ConsoleScreen RunInConsole(const std::string& locale, const std::string& key) { 
 
 ConsoleScreen RunInConsoleFromFile(const std::string& locale, const std::string& input_path) {
     return Session(locale, "", input_path);
+}
+
+ConsoleScreen RunInConsoleWithArguments(const std::string& locale, const std::string& arguments) {
+    return Session(locale, "", "", arguments);
 }

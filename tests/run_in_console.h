@@ -23,4 +23,7 @@ ConsoleScreen RunInConsole(const std::string& locale, const std::string& key);
 // The same with standard input from the file at `input_path`: nothing is typed.
 ConsoleScreen RunInConsoleFromFile(const std::string& locale, const std::string& input_path);
 
+// The same with `arguments` (shell words) given to the program: nothing is typed.
+ConsoleScreen RunInConsoleWithArguments(const std::string& locale, const std::string& arguments);
+
 #endif

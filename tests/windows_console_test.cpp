@@ -74,4 +74,15 @@ INSTANTIATE_TEST_SUITE_P(,
                              return std::string(param.param).substr(0, 5);
                          });
 
+// --help in the user's language, whatever the console's code page: Chinese
+// where the user's locale is Chinese, English elsewhere.
+TEST(WindowsConsoleHelpTest, InTheUsersLanguage) {
+    const ConsoleScreen chinese = RunInConsoleWithArguments("zh_CN.UTF-8", "--help");
+    ASSERT_FALSE(chinese.lines.empty());
+    EXPECT_EQ(chinese.lines[0], "用法：chessboard [--help] [--version]");
+    const ConsoleScreen english = RunInConsoleWithArguments("en_US.UTF-8", "--help");
+    ASSERT_FALSE(english.lines.empty());
+    EXPECT_EQ(english.lines[0], "Usage: chessboard [--help] [--version]");
+}
+
 }  // namespace

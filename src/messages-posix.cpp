@@ -1,0 +1,43 @@
+// POSIX: the program's own messages through gettext, from the catalogue of
+// the text domain "chessboard", in the locale's language and charset.
+// Where the C library has no gettext (CHESSBOARD_NLS 0), they stay English.
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console.h"
+
+#if CHESSBOARD_NLS
+#include <libintl.h>
+
+namespace {
+
+// The catalogues are installed under CHESSBOARD_LOCALEDIR; TEXTDOMAINDIR,
+// as gettext's own tools read it, names another folder (a tree installed
+// elsewhere).
+bool Bind() {
+    (void)std::setlocale(LC_CTYPE, "");  // where it fails, the C locale stands
+    (void)std::setlocale(LC_MESSAGES, "");
+    const char* folder = std::getenv("TEXTDOMAINDIR");
+    return bindtextdomain("chessboard", folder != nullptr && folder[0] != '\0' ? folder : CHESSBOARD_LOCALEDIR) !=
+           nullptr;
+}
+
+}  // namespace
+
+const char* console::Translate(const char* english) {
+    static const bool bound = Bind();
+    return bound ? dgettext("chessboard", english) : english;
+}
+#else
+const char* console::Translate(const char* english) { return english; }
+#endif
+
+int console::Print(const char* text, bool error) {
+    FILE* const stream = error ? stderr : stdout;
+    errno = 0;
+    (void)std::fputs(text, stream);  // ferror tells below
+    if (std::fflush(stream) == 0 && std::ferror(stream) == 0) return 0;
+    return errno != 0 ? errno : EIO;
+}
