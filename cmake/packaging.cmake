@@ -53,6 +53,16 @@ else()
 endif()
 include(CPack)
 
+# The Linux packages install in /usr, where the program must look for its
+# translations: a build for them is configured for that prefix.
+if(CPACK_PACKAGING_INSTALL_PREFIX AND NOT CMAKE_INSTALL_PREFIX STREQUAL CPACK_PACKAGING_INSTALL_PREFIX)
+  add_custom_target(packages
+                    COMMAND "${CMAKE_COMMAND}" -E echo
+                            "The packages install in ${CPACK_PACKAGING_INSTALL_PREFIX}: configure with -DCMAKE_INSTALL_PREFIX=${CPACK_PACKAGING_INSTALL_PREFIX}"
+                    COMMAND "${CMAKE_COMMAND}" -E false
+                    VERBATIM)
+  return()
+endif()
 add_custom_target(packages
                   COMMAND "${CMAKE_CPACK_COMMAND}" --config "${PROJECT_BINARY_DIR}/CPackConfig.cmake"
                           -B "${PROJECT_BINARY_DIR}/cpack"
