@@ -24,10 +24,16 @@ bool Bind() {
            nullptr;
 }
 
+// Bound once, at the first message (plain flags: the program links no
+// C++ runtime for guarded statics).
+bool tried = false;
+bool bound = false;
+
 }  // namespace
 
 const char* console::Translate(const char* english) {
-    static const bool bound = Bind();
+    if (!tried) bound = Bind();
+    tried = true;
     return bound ? dgettext("chessboard", english) : english;
 }
 #else

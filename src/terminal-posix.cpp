@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <iterator>
 
 #include "square.h"
 
@@ -24,8 +23,8 @@ iconv_t NoConverter() { return reinterpret_cast<iconv_t>(-1); }  // NOLINT(perfo
 // certainly UTF-8. C libraries name its charset in several ways.
 bool IsAscii(const char* codeset) {
     static const char* const kNames[] = {"ANSI_X3.4-1968", "ASCII", "US-ASCII", "646"};
-    return std::any_of(
-        std::begin(kNames), std::end(kNames), [codeset](const char* name) { return strcasecmp(codeset, name) == 0; });
+    const std::size_t count = sizeof kNames / sizeof kNames[0];
+    return std::any_of(kNames, kNames + count, [codeset](const char* name) { return strcasecmp(codeset, name) == 0; });
 }
 
 bool IsGbk(const char* codeset) {
