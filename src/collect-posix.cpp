@@ -45,13 +45,15 @@ bool HungUp(ssize_t got) { return got == 0 || (got < 0 && errno != EINTR && errn
 
 }  // namespace
 
-void TakeTypedLines(int channel, TerminalReplies& replies, InputBuffer& input) {
-    while (Readable(channel) && input.Keep(nullptr, 0) > 0) {
-        const ssize_t got =
-            ReadAndFilter(channel, replies, input.Keep(nullptr, 0), [&input](const char* bytes, std::size_t size) {
-                input.Keep(bytes, size);
-            });
-        if (got == 0) input.KeepEnd();
+void TakeTypedLines(int channel, TerminalReplies& replies, TypedKeys& keys) {
+    while (Readable(channel) && !keys.full()) {
+        const ssize_t got = ReadAndFilter(channel, replies, keys.room(), [&keys](const char* bytes, std::size_t size) {
+            std::size_t lines = size;
+            while (lines > 0 && bytes[lines - 1] != '\n') --lines;
+            keys.TakeShown(bytes, lines);
+            keys.Take(bytes + lines, size - lines);
+        });
+        if (got == 0) keys.End();
         if (got <= 0) return;
     }
 }

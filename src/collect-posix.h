@@ -5,14 +5,16 @@
 
 #include <time.h>
 
-#include "buffers.h"
 #include "keys-posix.h"
 #include "replies-posix.h"
 
 // Whole lines typed before the question, which the terminal has shown and
 // edited already: readable before its line editing is turned off. They go
-// to `input`, an end of input (Ctrl-D) included.
-void TakeTypedLines(int channel, TerminalReplies& replies, InputBuffer& input);
+// to `keys`, an end of input (Ctrl-D) included. Keys typed while a shell
+// had line editing off, before it started the program, come as a line
+// without its end when it turns editing on again: nobody has shown them,
+// and they are edited here.
+void TakeTypedLines(int channel, TerminalReplies& replies, TypedKeys& keys);
 
 // The line begun before the question, shown already: readable once line
 // editing is off. To `keys`, unless it is null.

@@ -19,7 +19,10 @@ void TypedKeys::Clear(const termios& settings, std::size_t room, bool ended) {
 }
 
 void TypedKeys::TakeShown(const char* keys, std::size_t size) {
-    Take(keys, size);
+    for (std::size_t at = 0; at < size && !ended_; ++at) {
+        Keep(static_cast<unsigned char>(keys[at]));
+        if (keys[at] == '\n' || Is(static_cast<unsigned char>(keys[at]), VEOL)) line_start_ = size_;
+    }
     shown_ = size_;
 }
 

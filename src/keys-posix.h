@@ -28,11 +28,13 @@ public:
     // `room` of them (up to kSize) are kept. `ended`: the input has ended.
     void Clear(const termios& settings, std::size_t room, bool ended);
 
-    // Keys that the terminal has shown and edited already: a line begun
-    // before its line editing was turned off.
+    // Keys that the terminal has edited and shown already, typed before its
+    // line editing was turned off: whole lines, or the line begun.
     void TakeShown(const char* keys, std::size_t size);
-    // Keys typed since, edited here.
+    // Keys typed while it was not editing them, edited here.
     void Take(const char* keys, std::size_t size);
+    // The input has ended (Ctrl-D on an empty line, typed before).
+    void End() { ended_ = true; }
 
     std::size_t room() const { return room_ - size_; }
     bool full() const { return size_ == room_; }

@@ -131,8 +131,8 @@ int QuietlyAskAndWait(int channel,
                       int columns) {
     TypedKeys* const keys = input != nullptr ? &typed : nullptr;
     if (input != nullptr) {
-        TakeTypedLines(channel, replies, *input);
         typed.Clear(guard::Saved(), input->Keep(nullptr, 0), input->ended());
+        TakeTypedLines(channel, replies, typed);
     }
     guard::Quiet();
     TakeTypedLine(channel, replies, keys);

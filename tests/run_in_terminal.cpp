@@ -420,12 +420,22 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     TerminalSession session;
     Cursor cursor(terminal, run, child);
     // Keys typed ahead are echoed before the program starts, Enter as a
-    // line end.
-    WriteAll(terminal, run.typed_ahead);
-    std::string echo;
-    for (char key : run.typed_ahead) echo += key == '\r' ? std::string("\r\n") : std::string(1, key);
-    bool going =
-        run.typed_ahead.empty() || ReadScreen(terminal, session.screen, echo, &cursor, child) == Outcome::kArrived;
+    // line end; or, typed while a shell had line editing and echo off (as
+    // readline has), shown by nobody.
+    bool going = true;
+    if (run.typed_ahead_unedited && known) {
+        termios shell = before;
+        shell.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        tcsetattr(own_side, TCSANOW, &shell);
+        WriteAll(terminal, run.typed_ahead);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for the terminal to take them
+        tcsetattr(own_side, TCSANOW, &before);
+    } else if (!run.typed_ahead.empty()) {
+        WriteAll(terminal, run.typed_ahead);
+        std::string echo;
+        for (char key : run.typed_ahead) echo += key == '\r' ? std::string("\r\n") : std::string(1, key);
+        going = ReadScreen(terminal, session.screen, echo, &cursor, child) == Outcome::kArrived;
+    }
     const auto start = Clock::now();
     going = going && write(go, "!", 1) == 1;
     close(go);

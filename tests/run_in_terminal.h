@@ -48,6 +48,7 @@ struct TerminalRun {
     Output output = Output::kTerminal;     // where standard output goes
     std::string stdin_path;                // standard input from this file, not the terminal
     std::string typed_ahead;               // typed before the program starts
+    bool typed_ahead_unedited = false;     // while a shell had line editing and echo off
     std::string typed_when_asked;          // typed as soon as the first question comes
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
     std::vector<WhenAsked> later;          // and these, in their time

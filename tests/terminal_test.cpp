@@ -222,23 +222,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Played>& param) { return std::string(param.param.name); });
 
 // Keys typed before the program starts, which the terminal has shown
-// already, reach the menu and are not shown again. The prompt's line,
-// which no Enter typed after it ends, is ended before the action.
+// already, reach the menu and are not shown again; keys that nobody has
+// shown (typed while the shell had echo off) are shown once. The prompt's
+// line, which no Enter typed after it ends, is ended before the action.
 TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
     struct Case {
-        std::string typed_ahead, keys, screen;
+        std::string typed_ahead;
+        bool unedited;
+        std::string keys, screen;
     };
     const std::string blue = Colour("00/00/ff", "94;40") + Utf8Board();
     const Case cases[] = {
-        {"6\r", "", "6\r\n" + Utf8Menu() + "\r\n" + WithCrLf(expected::Farewell())},
-        {"3\r", "", "3\r\n" + Utf8Menu() + "\r\n" + blue},
-        {"3", "\r", "3" + Utf8Menu() + "\r\n" + blue},
+        {"6\r", false, "", "6\r\n" + Utf8Menu() + "\r\n" + WithCrLf(expected::Farewell())},
+        {"3\r", false, "", "3\r\n" + Utf8Menu() + "\r\n" + blue},
+        {"3", false, "\r", "3" + Utf8Menu() + "\r\n" + blue},
+        {"3", true, "\r", Probe("█") + "3" + WithCrLf(expected::Utf8Menu()) + "\r\n" + blue},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed_ahead);
+        SCOPED_TRACE(c.typed_ahead + (c.unedited ? ", unedited" : ""));
         TerminalRun run;
         run.environment = kUtf8;
         run.typed_ahead = c.typed_ahead;
+        run.typed_ahead_unedited = c.unedited;
         run.keys = c.keys;
         const TerminalSession session = RunInTerminal(run);
         EXPECT_EQ(session.screen, c.screen);
