@@ -71,7 +71,6 @@ public:
     }
     // The input ended after the keys kept (Ctrl-D on a line of its own).
     void KeepEnd() { ended_ = true; }
-    bool ended() const { return ended_; }
 
     // The keys kept and not yet given out.
     const char* unread() const { return bytes_ + at_; }

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -69,9 +70,8 @@ void TakeTypedLine(int channel, TerminalReplies& replies, TypedKeys* keys) {
 void Collect(int channel, TerminalReplies& replies, TypedKeys* keys, const timespec& start) {
     long last_byte = -kGraceMs;
     while (replies.due() > 0 && (keys == nullptr || !keys->full())) {
-        const long patience = last_byte + kGraceMs > kPatienceMs ? last_byte + kGraceMs : kPatienceMs;
-        const long left =
-            (patience < kPatienceMs + kMostGraceMs ? patience : kPatienceMs + kMostGraceMs) - MillisecondsSince(start);
+        const long until = std::min(std::max(kPatienceMs, last_byte + kGraceMs), kPatienceMs + kMostGraceMs);
+        const long left = until - MillisecondsSince(start);
         if (left <= 0) return;
         pollfd answer{channel, POLLIN, 0};
         const int ready = poll(&answer, 1, static_cast<int>(left));

@@ -11,11 +11,11 @@ bool Continues(char key) { return (static_cast<unsigned char>(key) & 0xC0) == 0x
 
 }  // namespace
 
-void TypedKeys::Clear(const termios& settings, std::size_t room, bool ended) {
+void TypedKeys::Clear(const termios& settings, std::size_t room) {
     settings_ = settings;
     size_ = line_start_ = shown_ = wiped_ = 0;
     room_ = room < kSize ? room : kSize;
-    ended_ = ended;
+    ended_ = false;
 }
 
 void TypedKeys::TakeShown(const char* keys, std::size_t size) {

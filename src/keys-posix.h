@@ -25,8 +25,8 @@ public:
     static constexpr std::size_t kSize = InputBuffer::kSize;
 
     // Nothing typed yet; the keys are edited by `settings`, and at most
-    // `room` of them (up to kSize) are kept. `ended`: the input has ended.
-    void Clear(const termios& settings, std::size_t room, bool ended);
+    // `room` of them (up to kSize) are kept.
+    void Clear(const termios& settings, std::size_t room);
 
     // Keys that the terminal has edited and shown already, typed before its
     // line editing was turned off: whole lines, or the line begun.

@@ -131,7 +131,7 @@ int QuietlyAskAndWait(int channel,
                       int columns) {
     TypedKeys* const keys = input != nullptr ? &typed : nullptr;
     if (input != nullptr) {
-        typed.Clear(guard::Saved(), input->Keep(nullptr, 0), input->ended());
+        typed.Clear(guard::Saved(), input->Keep(nullptr, 0));
         TakeTypedLines(channel, replies, typed);
     }
     guard::Quiet();

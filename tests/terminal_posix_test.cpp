@@ -361,7 +361,7 @@ TEST(TypedKeysTest, EditedAsTheTerminalWould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         static TypedKeys keys;
-        keys.Clear(settings, TypedKeys::kSize, false);
+        keys.Clear(settings, TypedKeys::kSize);
         keys.TakeShown(c.shown.data(), c.shown.size());
         keys.Take(c.typed.data(), c.typed.size());
         EXPECT_EQ(std::string(keys.bytes(), keys.size()), c.kept);
@@ -382,7 +382,7 @@ TEST(TypedKeysTest, KeepsNoMoreThanTheRoom) {
     static TypedKeys keys;
     termios raw{};
     raw.c_cc[VERASE] = 0x7F;
-    keys.Clear(raw, 3, false);
+    keys.Clear(raw, 3);
     keys.Take(
         "1\x7f"
         "345",
