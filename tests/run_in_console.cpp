@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -14,8 +15,17 @@ namespace {
 
 const auto kPatience = std::chrono::seconds(30);
 
-// A tmux server of this test's own, so that nothing else is disturbed.
-std::string Tmux() { return "tmux -u -f /dev/null -L chessboard-test-" + std::to_string(getpid()) + " "; }
+// A tmux server of this session's own, so that nothing else is disturbed.
+// kill-server returns before the server has gone, so a test's next session
+// gets a server on another socket rather than the one still going. The
+// server leaves its socket behind; the session removes it.
+int session_number = 0;
+std::string Socket() {
+    const char* folder = getenv("TMPDIR");
+    return std::string(folder != nullptr ? folder : "/tmp") + "/chessboard-test-" + std::to_string(getpid()) + "-" +
+           std::to_string(session_number) + ".tmux";
+}
+std::string Tmux() { return "tmux -u -f /dev/null -S \"" + Socket() + "\" "; }
 
 void Execute(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
@@ -41,6 +51,7 @@ ConsoleScreen Session(const std::string& locale,
                       const std::string& arguments = "") {
     // The terminal emulator itself works in UTF-8; the program's console
     // gets the locale under test.
+    ++session_number;
     const std::string redirect = input_path.empty() ? "" : " <\"" + input_path + "\"";
     const std::string program = "env LC_ALL=" + locale +
                                 " LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" CHESSBOARD_LAUNCHER
@@ -57,6 +68,7 @@ ConsoleScreen Session(const std::string& locale,
         screen.with_attributes = Capture("-e");
     }
     std::system((Tmux() + "kill-server").c_str());
+    unlink(Socket().c_str());
     if (!ended) throw std::runtime_error("the program did not show its prompt or did not end in time");
     return screen;
 }
