@@ -1,5 +1,7 @@
 #include "run_in_console.h"
 
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,14 +35,31 @@ void Execute(const std::string& command) {
 
 std::string Capture(const std::string& flags) { return CommandOutput(Tmux() + "capture-pane -p -S - " + flags); }
 
-// Waits until `text` is on the screen; false when it does not come in time.
-bool AwaitText(const std::string& text) {
+// Waits until `shown` holds; false when it does not in time.
+template <typename Condition>
+bool Await(Condition shown) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (Capture("").find(text) == std::string::npos) {
+    while (!shown()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
+}
+
+bool OnScreen(const std::string& text) { return Capture("").find(text) != std::string::npos; }
+
+// Whether Wine's console reads the keys itself, with the terminal's line
+// editing off. Until then the terminal turns Enter into a line feed, which
+// Wine's console then takes for Ctrl-J, not for Enter: keys are typed only
+// once the program shows its prompt and the console reads them.
+bool ConsoleReadsKeys() {
+    std::string terminal = CommandOutput(Tmux() + "display-message -p '#{pane_tty}'");
+    terminal = terminal.substr(0, terminal.find('\n'));
+    const int fd = open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios settings{};
+    const bool read = fd >= 0 && tcgetattr(fd, &settings) == 0;
+    if (fd >= 0) close(fd);
+    return read && (settings.c_lflag & ICANON) == 0;
 }
 
 // With `input_path`, standard input comes from that file, and with
@@ -61,15 +80,17 @@ ConsoleScreen Session(const std::string& locale,
             "new-session -d -x 80 -y 40 '" + program + "'");
     ConsoleScreen screen;
     const bool typed = !input_path.empty() || !arguments.empty() ||
-                       (AwaitText("Input 1-6:") && std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0);
-    const bool ended = typed && AwaitText("[exit ");
+                       (Await([] { return OnScreen("Input 1-6:") && ConsoleReadsKeys(); }) &&
+                        std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0);
+    const bool ended = typed && Await([] { return OnScreen("[exit "); });
+    const std::string last_screen = Capture("");
     if (ended) {
-        screen.lines = ScreenLines(Capture(""));
+        screen.lines = ScreenLines(last_screen);
         screen.with_attributes = Capture("-e");
     }
     std::system((Tmux() + "kill-server").c_str());
     unlink(Socket().c_str());
-    if (!ended) throw std::runtime_error("the program did not show its prompt or did not end in time");
+    if (!ended) throw std::runtime_error("the program did not show its prompt or did not end in time:\n" + last_screen);
     return screen;
 }
 
