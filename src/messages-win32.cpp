@@ -35,16 +35,19 @@ const char* Load(int index) {
     return gbk_size > 0 ? translated[index] : kEnglish[index];
 }
 
-// Shows GBK text in a console as it reads there, each line end as CR LF.
+// Shows GBK text in a console as it reads there, each line end as CR LF,
+// in one write.
 int ShowInConsole(HANDLE console, const char* text) {
     wchar_t wide[4096];
     const int size = MultiByteToWideChar(kGbk, 0, text, -1, wide, 4096);
+    wchar_t shown[2 * 4096];  // each character, and a CR before each line end
+    DWORD length = 0;
     for (int at = 0; at + 1 < size; ++at) {
-        const wchar_t* const piece = wide[at] == L'\n' ? L"\r\n" : &wide[at];
-        const DWORD length = wide[at] == L'\n' ? 2 : 1;
-        DWORD written = 0;
-        if (WriteConsoleW(console, piece, length, &written, nullptr) == 0 || written != length) return EIO;
+        if (wide[at] == L'\n') shown[length++] = L'\r';
+        shown[length++] = wide[at];
     }
+    DWORD written = 0;
+    if (length > 0 && (WriteConsoleW(console, shown, length, &written, nullptr) == 0 || written != length)) return EIO;
     return 0;
 }
 
