@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -292,6 +293,8 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
 }
 
 [[noreturn]] void StartProgram(const std::vector<std::string>& environment) {
+    const rlimit no_core{0, 0};  // the fault signals a test sends leave no core file behind
+    setrlimit(RLIMIT_CORE, &no_core);
     for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LOCPATH", "TERM", "COLORTERM"}) unsetenv(name);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
     execl(CHESSBOARD_PROGRAM, CHESSBOARD_PROGRAM, static_cast<char*>(nullptr));
@@ -300,7 +303,8 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
 
 // Ctrl-Z needs job control: the program runs in a process group of its
 // own, under this process, which takes the terminal back when the program
-// stops and, as a shell's fg does, gives it back and lets it go on. Each
+// stops and, as a shell's fg does, gives it back and lets it go on. A
+// background job starts without the terminal, and gets it at its first stop. Each
 // stop is told on `told`: 'E' where echo was on then, 'e' where it was off.
 // This process ends as the program did.
 [[noreturn]] void RunAsJob(const TerminalRun& run, int told) {
@@ -315,7 +319,7 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
     }
     signal(SIGTTOU, SIG_IGN);  // for tcsetpgrp from the background
     setpgid(job, job);
-    tcsetpgrp(STDIN_FILENO, job);
+    if (!run.background) tcsetpgrp(STDIN_FILENO, job);
     if (write(ready[1], "!", 1) != 1) _exit(124);
     for (;;) {
         int wait_status = 0;
@@ -337,7 +341,7 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
 }
 
 bool Stops(const TerminalRun& run) {
-    bool stops = run.signal_when_asked == SIGTSTP;
+    bool stops = run.signal_when_asked == SIGTSTP || run.background;
     for (const WhenAsked& later : run.later) stops = stops || later.signal == SIGTSTP;
     return stops;
 }

@@ -52,6 +52,7 @@ struct TerminalRun {
     std::string typed_when_asked;          // typed as soon as the first question comes
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
     std::vector<WhenAsked> later;          // and these, in their time
+    bool background = false;               // started as a background job (`chessboard &`), then fg
     PlayedTerminal terminal;
 };
 

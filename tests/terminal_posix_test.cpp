@@ -216,6 +216,13 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          1},
         // The attributes, which no key sends, are an answer even when late.
         {"LateAttributes", {"\x1B[?6", "2;22c6"}, {}, "6", 0, 0},
+        // xterm's own answer, as long as any terminal's.
+        {"XtermAttributes",
+         {"\x1B[1;1R\x1B[1;2R", "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c4\n"},
+         {{1, 1}, {1, 2}},
+         "4\n",
+         0,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +307,9 @@ TEST(ColourSequencesTest, OtherCommandLinesDoNothing) {
 
 // Keys typed while the terminal's line editing is off are edited as the
 // terminal would have: erase, word erase, kill and end of file as its
-// settings name them, never past the start of the line being typed.
+// settings name them, never past the start of the line being typed, and
+// shown as it would have shown them. Each case starts from the usual
+// settings and turns `off` the local modes it names.
 TEST(TypedKeysTest, EditedAsTheTerminalWould) {
     struct Case {
         const char* name;
@@ -308,6 +317,7 @@ TEST(TypedKeysTest, EditedAsTheTerminalWould) {
         std::string kept;
         bool ended;
         std::string echo;  // what the program shows once the wait is over
+        tcflag_t off;      // local modes the user had turned off
     };
     const Case cases[] = {
         {"Erase",
@@ -316,50 +326,69 @@ TEST(TypedKeysTest, EditedAsTheTerminalWould) {
          "1\n",
          "1\n",
          false,
-         "1\n"},
+         "1\n",
+         0},
         {"WordErase",
          "",
          "ab cd  \x17"
          "e\n",
          "ab e\n",
          false,
-         "ab e\n"},
+         "ab e\n",
+         0},
+        // Without the extended keys, Ctrl-W is a key like any other.
+        {"WordEraseNeedsIexten", "", "ab\x17", "ab\x17", false, "ab^W", IEXTEN},
         {"Kill",
          "",
          "xyz\x15"
          "1",
          "1",
          false,
-         "1"},
-        {"NotPastTheLineStart", "", "1\n\x7f\x15\x17", "1\n", false, "1\n"},
-        {"WholeUtf8Character", "", "1\xC3\xA9\x7f", "1", false, "1"},
-        {"EndOfFileHandsTheLineOver", "", "12\x04\x7f", "12", false, "12"},
+         "1",
+         0},
+        {"NotPastTheLineStart", "", "1\n\x7f\x15\x17", "1\n", false, "1\n", 0},
+        {"WholeUtf8Character", "", "1\xC3\xA9\x7f", "1", false, "1", 0},
+        {"EndOfFileHandsTheLineOver", "", "12\x04\x7f", "12", false, "12", 0},
         {"EndOfFileOnAnEmptyLine",
          "",
          "1\n\x04"
          "2\x04",
          "1\n",
          true,
-         "1\n"},
-        {"ControlCharactersShownAsCarets", "", "\x01\t\n", "\x01\t\n", false, "^A\t\n"},
-        {"ShownKeysAreNotShownAgain", "3", "4\n", "34\n", false, "4\n"},
+         "1\n",
+         0},
+        {"ControlCharactersShownAsCarets", "", "\x01\t\n", "\x01\t\n", false, "^A\t\n", 0},
+        {"ControlCharactersShownAsTheyAre", "", "\x01\n", "\x01\n", false, "\x01\n", ECHOCTL},
+        {"ShownKeysAreNotShownAgain", "3", "4\n", "34\n", false, "4\n", 0},
         {"ShownKeyErased",
          "3",
          "\x7f"
          "5",
          "5",
          false,
-         "\b \b5"},
+         "\b \b5",
+         0},
+        // A shown character of two bytes took one column: one is wiped out.
+        {"ShownUtf8CharacterErased", "\xC3\xA9", "\x7f", "", false, "\b \b", 0},
+        // The user had echo off: nothing is shown, but the keys count.
+        {"NothingShownWithoutEcho",
+         "",
+         "6\x7f"
+         "1\n",
+         "1\n",
+         false,
+         "",
+         ECHO},
     };
-    termios settings{};
-    settings.c_lflag = ICANON | ECHO | ECHOCTL | IEXTEN;
-    settings.c_iflag = IUTF8;
-    settings.c_cc[VERASE] = 0x7F;
-    settings.c_cc[VKILL] = 0x15;
-    settings.c_cc[VWERASE] = 0x17;
-    settings.c_cc[VEOF] = 0x04;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        termios settings{};
+        settings.c_lflag = (ICANON | ECHO | ECHOCTL | IEXTEN) & ~c.off;
+        settings.c_iflag = IUTF8;
+        settings.c_cc[VERASE] = 0x7F;
+        settings.c_cc[VKILL] = 0x15;
+        settings.c_cc[VWERASE] = 0x17;
+        settings.c_cc[VEOF] = 0x04;
         static TypedKeys keys;
         keys.Clear(settings, TypedKeys::kSize);
         keys.TakeShown(c.shown.data(), c.shown.size());

@@ -415,20 +415,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ColourCase>& param) { return std::string(param.param.name); });
 
 // However the program is ended while it waits for the terminal's answers,
-// it first takes the answers, so that none is left for the shell, and
-// gives the terminal its echo and line editing back.
+// it gives the terminal its echo and line editing back. A signal that can
+// wait is taken once the answers are in, so that none is left for the
+// shell; a fault cannot wait, and restores the settings at once.
 TEST(TerminalTest, SignalDuringTheWaitLeavesTheTerminalAsItWas) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
-        SCOPED_TRACE(strsignal(signal));
+    struct Case {
+        int signal;
+        bool waits;
+    };
+    const Case cases[] = {{SIGINT, true},
+                          {SIGTERM, true},
+                          {SIGHUP, true},
+                          {SIGQUIT, true},
+                          {SIGUSR1, true},
+                          {SIGALRM, true},
+                          {SIGSEGV, false},
+                          {SIGABRT, false},
+                          {SIGBUS, false},
+                          {SIGFPE, false},
+                          {SIGILL, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
         TerminalRun run;
         run.environment = kUtf8;
-        run.signal_when_asked = signal;
+        run.signal_when_asked = c.signal;
         run.terminal.answer_delay_ms = 300;
         const TerminalSession session = RunInTerminal(run);
-        EXPECT_EQ(session.signal, signal);
+        EXPECT_EQ(session.signal, c.signal);
         EXPECT_TRUE(session.settings_restored);
-        EXPECT_EQ(session.left_for_shell, "");
+        if (c.waits) {
+            EXPECT_EQ(session.left_for_shell, "");
+        }
     }
+}
+
+// Started in the background (`chessboard &`), the program leaves the
+// terminal's settings alone: it stops when it reads, as any job does, with
+// echo on, and once brought to the foreground takes the choice.
+TEST(TerminalTest, BackgroundJobLeavesTheTerminalAlone) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.background = true;
+    run.keys = "1\r";
+    run.terminal.start_row = 5;
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_TRUE(session.stopped);
+    EXPECT_TRUE(session.echo_while_stopped);
+    EXPECT_EQ(session.screen.substr(session.screen.size() - kYellowBoard.size()), kYellowBoard);
+    EXPECT_EQ(session.status, 0);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
 }
 
 // Ctrl-Z while it waits: the settings come back before it stops, and once
@@ -528,6 +564,8 @@ INSTANTIATE_TEST_SUITE_P(,
                                       run.terminal.answers = false;
                                       run.later = {{600, "", SIGINT}};
                                   }),
+                             // Once the answers are in, Ctrl-C at the prompt ends the program.
+                             Case("CtrlCAtThePrompt", "\x03", "", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
                              // Keys typed between Ctrl-Z and the stop are input once it goes on.
                              Case("KeysTypedAfterCtrlZ",
                                   "",
