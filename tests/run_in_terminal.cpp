@@ -51,10 +51,11 @@ private:
     int wait_status_ = 0;
 };
 
-// The played terminal. It knows just enough of what terminals do to follow
-// the program's output: printable characters, CR, LF, wrapping at the right
-// edge, saving and restoring the cursor (ESC 7, ESC 8); other escape
-// sequences move nothing. It answers as it is played.
+// The played terminal. It knows just enough of what terminals do to draw
+// the program's output: printable characters, CR, LF, backspace, wrapping
+// at the right edge, saving and restoring the cursor (ESC 7, ESC 8); other
+// escape sequences move nothing, and those that set colours are noted. It
+// answers as it is played.
 class Cursor {
 public:
     Cursor(int terminal, const TerminalRun& run, Child& child)
@@ -93,6 +94,23 @@ public:
         }
     }
     const std::vector<int>& line_widths() const { return line_widths_; }
+    const std::string& colours() const { return colours_; }
+    int colour_questions() const { return colour_questions_; }
+    int questions() const { return questions_; }
+
+    // Every line drawn, from the one the program started on, as it stands
+    // now: each cell's character, the lines ended by "\n", without the
+    // blanks at their ends.
+    std::string Drawn() const {
+        std::string drawn;
+        for (std::size_t line = 0; line <= static_cast<std::size_t>(line_); ++line) {
+            if (line > 0) drawn += '\n';
+            if (line < lines_.size()) {
+                for (const std::string& cell : lines_[line]) drawn += cell;
+            }
+        }
+        return WithoutTrailingBlanks(drawn);
+    }
 
 private:
     void Step(char byte) {
@@ -102,16 +120,20 @@ private:
         if (byte == '\r') {
             column_ = 1;
             wrap_ = false;
+        } else if (byte == '\b') {
+            column_ = std::max(1, column_ - 1);
+            wrap_ = false;
         } else if (byte == '\n') {
             NewLine();
         } else if (value >= 0x20) {
-            Print(1);
+            Print(1, std::string(1, byte));
         }
     }
 
     void NewLine() {
         line_widths_.push_back(widest_ - 1);
         row_ = std::min(row_ + 1, kRows);
+        ++line_;
         widest_ = column_;
         wrap_ = false;
     }
@@ -175,11 +197,13 @@ private:
             "\x1B"
             "7") {
             saved_row_ = row_;
+            saved_line_ = line_;
             saved_column_ = column_;
         } else if (sequence_ ==
                    "\x1B"
                    "8") {
             row_ = saved_row_;
+            line_ = saved_line_;
             column_ = saved_column_;
             wrap_ = false;
         } else if (sequence_ == "\x1B[6n") {
@@ -198,11 +222,21 @@ private:
         const bool osc_ended = osc && (byte == '\a' || sequence_.substr(sequence_.size() - 2) == "\x1B\\");
         if (osc_ended) AnswerColour();
         const bool ended = sequence_.size() == 2 ? !csi && !osc : csi ? byte >= 0x40 && byte <= 0x7E : osc && osc_ended;
+        if (ended && ((osc && !Question()) || (csi && byte == 'm'))) colours_ += sequence_;
+        const bool csi_question = sequence_ == "\x1B[6n" || sequence_ == "\x1B[5n" || sequence_ == "\x1B[c";
+        if (csi_question || (osc_ended && Question())) ++questions_;
         if (ended || sequence_.size() > 64) sequence_.clear();
+    }
+
+    // An OSC string that asks (its text ends in "?"), not one that sets.
+    bool Question() const {
+        const std::size_t end = sequence_.back() == '\a' ? 1 : 2;
+        return sequence_.size() > end && sequence_[sequence_.size() - end - 1] == '?';
     }
 
     // A colour question, OSC number ; ? ST, answered where it is played.
     void AnswerColour() {
+        if (Question()) ++colour_questions_;
         for (const auto& colour : played_.colours) {
             if (sequence_ == "\x1B]" + colour.first + ";?\x1B\\") {
                 Answer("\x1B]" + colour.first + ";" + colour.second +
@@ -217,10 +251,10 @@ private:
     void StepInCharacter(char byte) {
         character_ += byte;
         if (character_ == played_.block) {
-            Print(played_.block_columns);
+            Print(played_.block_columns, character_);
             character_.clear();
         } else if (played_.block.compare(0, character_.size(), character_) != 0 && Complete()) {
-            Print(2);
+            Print(2, character_);
             character_.clear();
         }
     }
@@ -236,12 +270,13 @@ private:
     // As xterm does: a character that does not fit wraps to the next line,
     // and one that reaches the last column leaves the cursor there, to wrap
     // before the next.
-    void Print(int columns) {
+    void Print(int columns, const std::string& character) {
         if (columns == 0) return;
         if (wrap_ || column_ + columns - 1 > played_.columns) {
             column_ = 1;
             NewLine();
         }
+        Draw(columns, character);
         column_ += columns;
         widest_ = std::max(widest_, column_);
         if (column_ > played_.columns) {
@@ -250,12 +285,29 @@ private:
         }
     }
 
+    // A character into the cells at the cursor. The second cell of a wide
+    // character is empty; a wide character partly drawn over is gone.
+    void Draw(int columns, const std::string& character) {
+        if (lines_.size() <= static_cast<std::size_t>(line_)) lines_.resize(line_ + 1);
+        std::vector<std::string>& cells = lines_[line_];
+        const std::size_t at = column_ - 1;
+        if (cells.size() < at + columns) cells.resize(at + columns, " ");
+        if (at > 0 && cells[at].empty()) cells[at - 1] = " ";
+        if (at + columns < cells.size() && cells[at + columns].empty()) cells[at + columns] = " ";
+        cells[at] = character;
+        if (columns == 2) cells[at + 1] = "";
+    }
+
     int terminal_;
     const TerminalRun& run_;
     const PlayedTerminal& played_;
     Child& child_;
     std::string sequence_, character_;
     int row_, column_, widest_ = 1, saved_row_ = 1, saved_column_ = 1;
+    int line_ = 0, saved_line_ = 0;  // counted from the line the program started on
+    std::vector<std::vector<std::string>> lines_;
+    std::string colours_;
+    int colour_questions_ = 0, questions_ = 0;
     bool wrap_ = false, asked_ = false;
     std::size_t reports_given_ = 0;
     std::vector<Event> events_;
@@ -407,6 +459,18 @@ std::string LeftInQueue(int own_side) {
 
 }  // namespace
 
+std::string WithoutTrailingBlanks(const std::string& text) {
+    std::string trimmed;
+    for (char c : text) {
+        if (c == '\n') {
+            while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        }
+        trimmed += c;
+    }
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    return trimmed;
+}
+
 TerminalSession RunInTerminal(const TerminalRun& run) {
     int pipe_ends[2] = {-1, -1};
     if (run.output == Output::kPipe && pipe(pipe_ends) != 0) throw std::runtime_error("cannot open a pipe");
@@ -475,5 +539,9 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     }
     close(terminal);
     session.line_widths = cursor.line_widths();
+    session.drawn = cursor.Drawn();
+    session.colours = cursor.colours();
+    session.colour_questions = cursor.colour_questions();
+    session.questions = cursor.questions();
     return session;
 }

@@ -57,11 +57,17 @@ struct TerminalRun {
 };
 
 struct TerminalSession {
-    std::string screen;    // every byte the terminal received, echo included
-    std::string piped;     // standard output, where it is a pipe
-    int status = -1;       // exit status; -1 when the program did not exit
-    int signal = 0;        // the signal that ended the program, or 0
-    bool stopped = false;  // it stopped (and was then let go on, as by fg)
+    std::string screen;  // every byte the terminal received, echo included
+    // What the terminal shows, as text: the lines from the one the program
+    // started on, each ended by "\n" but the cursor's. The colours set are
+    // apart, in `colours`: the sequences that set them, in their order.
+    std::string drawn, colours;
+    int questions = 0;         // how many questions came, of any kind
+    int colour_questions = 0;  // of them, about colours
+    std::string piped;         // standard output, where it is a pipe
+    int status = -1;           // exit status; -1 when the program did not exit
+    int signal = 0;            // the signal that ended the program, or 0
+    bool stopped = false;      // it stopped (and was then let go on, as by fg)
     bool echo_while_stopped = false;
     bool settings_restored = false;             // the terminal's settings are as they were before the program
     std::string left_for_shell;                 // what the terminal sent that nobody read, once every answer is given
@@ -69,6 +75,10 @@ struct TerminalSession {
     std::chrono::milliseconds until_prompt{0};  // from the start until the prompt came out
     std::chrono::milliseconds until_end{0};     // from the start until the program ended
 };
+
+// `text` as `drawn` shows it: no blanks at the end of a line, which nobody
+// sees.
+std::string WithoutTrailingBlanks(const std::string& text);
 
 // Starts the program in a new terminal, waits until the prompt has come
 // out, types the keys and reads until the program ends.

@@ -15,14 +15,15 @@
 namespace {
 
 using expected::Colour;
-using expected::Probe;
 using expected::WithCrLf;
 
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8", "TERM=xterm"};
 const std::string kLocales = CHESSBOARD_TEST_LOCPATH;  // made at build time, or empty
 
-// The question to a UTF-8 terminal, then the menu.
-std::string Utf8Menu() { return Probe("█") + WithCrLf(expected::Utf8Menu()); }
+// The menu and the board as a UTF-8 terminal shows them (`drawn`), and as
+// it receives them, with CR LF line ends.
+const std::string kUtf8Menu = expected::Utf8Menu();
+const std::string kUtf8Board = WithoutTrailingBlanks(expected::Utf8Board());
 std::string Utf8Board() { return WithCrLf(expected::Utf8Board()); }
 
 // A terminal that draws the full block `block_columns` wide.
@@ -48,26 +49,27 @@ class TerminalChoiceTest : public testing::TestWithParam<Choice> {};
 TEST_P(TerminalChoiceTest, ColoursThenDraws) {
     const Choice& choice = GetParam();
     const TerminalSession session = RunInTerminal(kUtf8, std::string(choice.key) + "\r");
-    const std::string echo = std::string(choice.key) + "\r\n";
-    EXPECT_EQ(session.screen, Utf8Menu() + echo + choice.colour + choice.action);
+    EXPECT_EQ(session.drawn, kUtf8Menu + choice.key + "\n" + choice.action);
+    EXPECT_EQ(session.colours, choice.colour);
     EXPECT_EQ(session.status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(,
                          TerminalChoiceTest,
-                         testing::Values(Choice{"Yellow", "1", Colour("ff/ff/00", "93;40"), Utf8Board()},
-                                         Choice{"White", "2", "", Utf8Board()},
-                                         Choice{"Blue", "3", Colour("00/00/ff", "94;40"), Utf8Board()},
-                                         Choice{"Red", "4", Colour("ff/00/00", "91;40"), Utf8Board()},
-                                         Choice{"Purple", "5", Colour("ff/00/ff", "95;40"), Utf8Board()},
-                                         Choice{"Goodbye", "6", "", WithCrLf(expected::Farewell())}),
+                         testing::Values(Choice{"Yellow", "1", Colour("ff/ff/00", "93;40"), kUtf8Board},
+                                         Choice{"White", "2", "", kUtf8Board},
+                                         Choice{"Blue", "3", Colour("00/00/ff", "94;40"), kUtf8Board},
+                                         Choice{"Red", "4", Colour("ff/00/00", "91;40"), kUtf8Board},
+                                         Choice{"Purple", "5", Colour("ff/00/ff", "95;40"), kUtf8Board},
+                                         Choice{"Goodbye", "6", "", expected::Farewell()}),
                          [](const testing::TestParamInfo<Choice>& param) { return std::string(param.param.name); });
 
 TEST(TerminalTest, TrueColourTerminalGetsTheExactColour) {
     for (const char* colorterm : {"COLORTERM=truecolor", "COLORTERM=24bit"}) {
         SCOPED_TRACE(colorterm);
         const TerminalSession session = RunInTerminal({"LC_ALL=C.UTF-8", "TERM=xterm", colorterm}, "1\r");
-        EXPECT_EQ(session.screen, Utf8Menu() + "1\r\n" + Colour("ff/ff/00", "38;2;255;255;0;48;2;0;0;0") + Utf8Board());
+        EXPECT_EQ(session.drawn, kUtf8Menu + "1\n" + kUtf8Board);
+        EXPECT_EQ(session.colours, Colour("ff/ff/00", "38;2;255;255;0;48;2;0;0;0"));
     }
 }
 
@@ -83,13 +85,13 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
     const std::string latin1_welcome = "***" + std::string(10, '?') + "***";
     // A terminal that speaks GBK itself draws the block two columns wide.
     const Case cases[] = {
-        {"C", false, Utf8Menu(), Utf8Board()},
-        {"zh_CN.GBK", true, Probe(expected::kFilled) + WithCrLf(expected::Menu()), WithCrLf(expected::Board())},
-        {"zh_CN.GB2312", true, Probe("") + WithCrLf(expected::Menu()), WithCrLf(expected::Board("??"))},
+        {"C", false, kUtf8Menu, kUtf8Board},
+        {"zh_CN.GBK", true, expected::Menu(), WithoutTrailingBlanks(expected::Board())},
+        {"zh_CN.GB2312", true, expected::Menu(), WithoutTrailingBlanks(expected::Board("??"))},
         {"en_US.ISO-8859-1",
          true,
-         Probe("") + WithCrLf(expected::Menu(latin1_welcome, std::string(13, '?'))),
-         WithCrLf(expected::Board("??"))},
+         expected::Menu(latin1_welcome, std::string(13, '?')),
+         WithoutTrailingBlanks(expected::Board("??"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -99,23 +101,42 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
         run.keys = "2\r";
         if (std::string(c.locale) == "zh_CN.GBK") run.terminal = Drawing(expected::kFilled, 2, true);
         const TerminalSession session = RunInTerminal(run);
-        EXPECT_EQ(session.screen, c.menu + "2\r\n" + c.board);
+        EXPECT_EQ(session.drawn, c.menu + "2\n" + c.board);
         EXPECT_EQ(session.status, 0);
     }
     if (kLocales.empty()) GTEST_SKIP() << "no locales could be made here: only the C locale was tried";
 }
 
+// The question itself, byte for byte, in each charset: what other tests
+// see only by its effects. Without the block in the charset, no position
+// is asked.
+TEST(TerminalTest, TheQuestion) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"C.UTF-8", "█"}, {"zh_CN.GBK", expected::kFilled}, {"zh_CN.GB2312", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        if (std::string(c.first) != "C.UTF-8" && kLocales.empty()) continue;
+        TerminalRun run;
+        run.environment = {std::string("LC_ALL=") + c.first, "LOCPATH=" + kLocales, "TERM=xterm"};
+        run.keys = "6\r";
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_EQ(session.screen.substr(0, session.screen.find("***")), expected::Probe(c.second));
+    }
+}
+
 // Nor is it asked anything.
 TEST(TerminalTest, DumbTerminalGetsNoColour) {
     const TerminalSession session = RunInTerminal({"LC_ALL=C.UTF-8", "TERM=dumb"}, "1\r");
-    EXPECT_EQ(session.screen, WithCrLf(expected::Utf8Menu()) + "1\r\n" + Utf8Board());
+    EXPECT_EQ(session.drawn, kUtf8Menu + "1\n" + kUtf8Board);
+    EXPECT_EQ(session.colours, "");
+    EXPECT_EQ(session.questions, 0);
     EXPECT_EQ(session.status, 0);
 }
 
 // Ctrl-D at the prompt ends the input; the line end still reaches the screen.
 TEST(TerminalTest, EndOfInputAtThePrompt) {
     const TerminalSession session = RunInTerminal(kUtf8, "\x04");
-    EXPECT_EQ(session.screen, Utf8Menu() + "\r\n");
+    EXPECT_EQ(session.drawn, kUtf8Menu + "\n");
     EXPECT_EQ(session.status, 1);
 }
 
@@ -127,7 +148,7 @@ TEST(TerminalTest, ReadErrorFollowsTheLineEnd) {
     run.environment = kUtf8;
     run.stdin_path = "/";
     const TerminalSession session = RunInTerminal(run);
-    EXPECT_EQ(session.screen, Utf8Menu() + "\r\nchessboard: read error: Is a directory\r\n");
+    EXPECT_EQ(session.drawn, kUtf8Menu + "\nchessboard: read error: Is a directory\n");
     EXPECT_EQ(session.status, 1);
 }
 
@@ -231,12 +252,11 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         bool unedited;
         std::string keys, screen;
     };
-    const std::string blue = Colour("00/00/ff", "94;40") + Utf8Board();
     const Case cases[] = {
-        {"6\r", false, "", "6\r\n" + Utf8Menu() + "\r\n" + WithCrLf(expected::Farewell())},
-        {"3\r", false, "", "3\r\n" + Utf8Menu() + "\r\n" + blue},
-        {"3", false, "\r", "3" + Utf8Menu() + "\r\n" + blue},
-        {"3", true, "\r", Probe("█") + "3" + WithCrLf(expected::Utf8Menu()) + "\r\n" + blue},
+        {"6\r", false, "", "6\n" + kUtf8Menu + "\n" + expected::Farewell()},
+        {"3\r", false, "", "3\n" + kUtf8Menu + "\n" + kUtf8Board},
+        {"3", false, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
+        {"3", true, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed_ahead + (c.unedited ? ", unedited" : ""));
@@ -246,7 +266,7 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         run.typed_ahead_unedited = c.unedited;
         run.keys = c.keys;
         const TerminalSession session = RunInTerminal(run);
-        EXPECT_EQ(session.screen, c.screen);
+        EXPECT_EQ(session.drawn, c.screen);
         EXPECT_EQ(session.status, 0);
         EXPECT_EQ(session.left_for_shell, "");
     }
@@ -280,12 +300,11 @@ TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
     run.terminal.answer_delay_ms = 300;
     run.terminal.start_row = 5;
     const TerminalSession session = RunInTerminal(run);
-    const std::string menu = WithCrLf(expected::Utf8Menu());
-    std::string menus = menu;
-    for (int i = 1; i < typed.menus; ++i) menus += "\r\n" + menu;
-    EXPECT_TRUE(session.screen == Probe("█") + typed.shown + menus + typed.ending)
-        << session.screen.substr(0, 300) << "\n...\n"
-        << session.screen.substr(session.screen.size() - 300);
+    std::string menus = kUtf8Menu;
+    for (int i = 1; i < typed.menus; ++i) menus += "\n" + kUtf8Menu;
+    EXPECT_TRUE(session.drawn == typed.shown + menus + typed.ending)
+        << session.drawn.substr(0, 300) << "\n...\n"
+        << session.drawn.substr(session.drawn.size() - std::min<std::size_t>(300, session.drawn.size()));
     EXPECT_EQ(session.status, typed.status);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
@@ -305,21 +324,21 @@ INSTANTIATE_TEST_SUITE_P(,
                                                "6\x7f"
                                                "1\r",
                                                "",
-                                               "1\r\n",
+                                               "1\n",
                                                1,
-                                               "\r\n" + kYellowBoard,
+                                               "\n" + kUtf8Board,
                                                0},
-                                         Typed{"UnendedLine", "1", "\r", "1", 1, "\r\n" + kYellowBoard, 0},
-                                         Typed{"CtrlD", "\x04", "", "", 1, "\r\n", 1},
-                                         Typed{"CtrlDTwice", "\x04\x04", "", "", 1, "\r\n", 1},
+                                         Typed{"UnendedLine", "1", "\r", "1", 1, "\n" + kUtf8Board, 0},
+                                         Typed{"CtrlD", "\x04", "", "", 1, "\n", 1},
+                                         Typed{"CtrlDTwice", "\x04\x04", "", "", 1, "\n", 1},
                                          Typed{"PasteOfMoreThan4096Bytes",
                                                Repeated("7\r", 2048) + "6\r",
                                                "",
-                                               Repeated("7\r\n", 2048) + "6\r\n",
+                                               Repeated("7\n", 2048) + "6\n",
                                                2049,
-                                               "\r\nGoodbye!\r\n",
+                                               "\nGoodbye!\n",
                                                0},
-                                         Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", "", 1, "1\r\n" + kYellowBoard, 0}),
+                                         Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", "", 1, "1\n" + kUtf8Board, 0}),
                          [](const testing::TestParamInfo<Typed>& param) { return std::string(param.param.name); });
 
 // Answers that come after the wait are taken out of the input whenever they
@@ -376,7 +395,9 @@ TEST_P(ColourTest, BlueInTheTerminalsOwnShade) {
     run.terminal.bare_escape_ends_strings = c.bare_escape_ends_strings;
     run.terminal.colour_delay_ms = c.colour_delay_ms;
     const TerminalSession session = RunInTerminal(run);
-    EXPECT_EQ(session.screen, Probe("█", c.asked) + WithCrLf(expected::Utf8Menu()) + "3\r\n" + c.colour + Utf8Board());
+    EXPECT_EQ(session.drawn, kUtf8Menu + "3\n" + kUtf8Board);
+    EXPECT_EQ(session.colours, c.colour);
+    EXPECT_EQ(session.colour_questions > 0, c.asked);
     EXPECT_EQ(session.status, 0);
     EXPECT_EQ(session.left_for_shell, "");
 }
