@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -58,8 +59,9 @@ private:
 // answers as it is played.
 class Cursor {
 public:
-    Cursor(int terminal, const TerminalRun& run, Child& child)
+    Cursor(int terminal, int own_side, const TerminalRun& run, Child& child)
         : terminal_(terminal),
+          own_side_(own_side),
           run_(run),
           played_(run.terminal),
           child_(child),
@@ -72,23 +74,28 @@ public:
 
     // Gives the answers, and types the keys, that are due.
     void Deliver() {
-        while (!events_.empty() && events_.front().at <= Clock::now()) {
+        WatchSettings();
+        while (!events_.empty() && events_.front().at <= Clock::now() &&
+               (wait_over_ || !events_.front().after_the_wait)) {
             const Event event = events_.front();
             events_.erase(events_.begin());
             if (!event.bytes.empty()) WriteAll(terminal_, event.bytes);
             if (event.signal != 0) Signal(event.signal);
         }
     }
-    bool answering() const { return !events_.empty(); }
+    bool answering() const { return !events_.empty() || (!played_.answer_across_the_wait.empty() && !wait_over_); }
     // How long until the next answer is due, at most `most`.
     std::chrono::milliseconds UntilNext(std::chrono::milliseconds most) const {
+        if (answering() && !wait_over_) return std::chrono::milliseconds(1);  // the settings are watched
         if (events_.empty()) return most;
         const auto until = std::chrono::duration_cast<std::chrono::milliseconds>(events_.front().at - Clock::now());
         return std::max(std::chrono::milliseconds(0), std::min(most, until));
     }
-    // Gives every answer still to come, when it is due.
+    // Gives every answer still to come, when it is due: the program has
+    // ended, and its wait with it.
     void DeliverAll() {
-        while (answering()) {
+        wait_over_ = true;
+        while (!events_.empty()) {
             std::this_thread::sleep_until(events_.front().at);
             Deliver();
         }
@@ -142,29 +149,40 @@ private:
         Clock::time_point at;
         std::string bytes;
         int signal;
+        bool after_the_wait;  // held until the program's wait is over
     };
 
     // In the order of their times; of one time, in the order given.
-    void Schedule(Clock::time_point at, const std::string& bytes, int signal = 0) {
+    void Schedule(Clock::time_point at, const std::string& bytes, int signal = 0, bool after_the_wait = false) {
         const auto later =
             std::upper_bound(events_.begin(), events_.end(), at, [](Clock::time_point time, const Event& event) {
                 return time < event.at;
             });
-        events_.insert(later, Event{at, bytes, signal});
+        events_.insert(later, Event{at, bytes, signal, after_the_wait});
     }
 
-    void Answer(const std::string& answer, int more_delay_ms = 0) {
+    void Answer(const std::string& answer, bool after_the_wait = false) {
         if (!played_.answers) return;
-        const auto at = Clock::now() + std::chrono::milliseconds(played_.answer_delay_ms + more_delay_ms);
-        if (played_.byte_gap_us == 0) {
-            Schedule(at, answer);
-        } else {  // after the answers before it
-            const std::chrono::microseconds gap(played_.byte_gap_us);
-            Clock::time_point next = std::max(at, trickled_until_ + gap);
-            for (std::size_t i = 0; i < answer.size(); ++i, next += gap) Schedule(next, answer.substr(i, 1));
-            trickled_until_ = next - gap;
-        }
+        const auto at = Clock::now() + std::chrono::milliseconds(played_.answer_delay_ms);
+        Schedule(at, answer, 0, after_the_wait || played_.answers_after_the_wait);
         Deliver();
+    }
+
+    // The program's wait: from the first time the terminal's line editing is
+    // seen off until it is seen on again. The answer played across it goes
+    // out half at its start, half at its end.
+    void WatchSettings() {
+        termios settings{};
+        if (!asked_ || wait_over_ || own_side_ < 0 || tcgetattr(own_side_, &settings) != 0) return;
+        const bool editing = (settings.c_lflag & ICANON) != 0;
+        const std::string& across = played_.answer_across_the_wait;
+        if (!editing && !wait_begun_) {
+            wait_begun_ = true;
+            WriteAll(terminal_, across.substr(0, across.size() / 2));
+        } else if (editing && wait_begun_) {
+            wait_over_ = true;
+            WriteAll(terminal_, across.substr(across.size() / 2));
+        }
     }
 
     void Signal(int signal) {
@@ -177,7 +195,8 @@ private:
         }
     }
 
-    // The first question is when the keys and the signals of the run come.
+    // The first question is when the keys and the signals of the run come,
+    // ahead of every answer.
     void Asked() {
         if (asked_) return;
         asked_ = true;
@@ -193,6 +212,12 @@ private:
         sequence_ += byte;
         const bool csi = sequence_.size() > 1 && sequence_[1] == '[';
         const bool osc = sequence_.size() > 1 && sequence_[1] == ']';
+        const bool osc_ended = osc && (byte == '\a' || sequence_.substr(sequence_.size() - 2) == "\x1B\\");
+        const bool csi_question = sequence_ == "\x1B[6n" || sequence_ == "\x1B[5n" || sequence_ == "\x1B[c";
+        if (csi_question || (osc_ended && Question())) {
+            ++questions_;
+            Asked();  // before its answer: what the user does comes first
+        }
         if (sequence_ ==
             "\x1B"
             "7") {
@@ -207,7 +232,6 @@ private:
             column_ = saved_column_;
             wrap_ = false;
         } else if (sequence_ == "\x1B[6n") {
-            Asked();
             const std::size_t index = reports_given_++;
             if (played_.answers_cursor) {
                 Answer(index < played_.reports.size()
@@ -219,12 +243,9 @@ private:
         } else if (sequence_ == "\x1B[c") {
             if (played_.answers_attributes) Answer("\x1B[?62;22c");
         }
-        const bool osc_ended = osc && (byte == '\a' || sequence_.substr(sequence_.size() - 2) == "\x1B\\");
         if (osc_ended) AnswerColour();
         const bool ended = sequence_.size() == 2 ? !csi && !osc : csi ? byte >= 0x40 && byte <= 0x7E : osc && osc_ended;
         if (ended && ((osc && !Question()) || (csi && byte == 'm'))) colours_ += sequence_;
-        const bool csi_question = sequence_ == "\x1B[6n" || sequence_ == "\x1B[5n" || sequence_ == "\x1B[c";
-        if (csi_question || (osc_ended && Question())) ++questions_;
         if (ended || sequence_.size() > 64) sequence_.clear();
     }
 
@@ -241,7 +262,7 @@ private:
             if (sequence_ == "\x1B]" + colour.first + ";?\x1B\\") {
                 Answer("\x1B]" + colour.first + ";" + colour.second +
                            (played_.bare_escape_ends_strings ? "\x1B" : "\x1B\\"),
-                       played_.colour_delay_ms);
+                       played_.colours_after_the_wait);
             }
         }
     }
@@ -298,7 +319,7 @@ private:
         if (columns == 2) cells[at + 1] = "";
     }
 
-    int terminal_;
+    int terminal_, own_side_;
     const TerminalRun& run_;
     const PlayedTerminal& played_;
     Child& child_;
@@ -308,10 +329,9 @@ private:
     std::vector<std::vector<std::string>> lines_;
     std::string colours_;
     int colour_questions_ = 0, questions_ = 0;
-    bool wrap_ = false, asked_ = false;
+    bool wrap_ = false, asked_ = false, wait_begun_ = false, wait_over_ = false;
     std::size_t reports_given_ = 0;
     std::vector<Event> events_;
-    Clock::time_point trickled_until_{};
     std::vector<int> line_widths_;
 };
 
@@ -436,6 +456,17 @@ pid_t Fork(const TerminalRun& run, int pipe_ends[2], int told, int& terminal, in
     return pid;
 }
 
+// Until the terminal has taken `size` bytes typed, which it holds for its
+// next reader, or the patience has run out.
+void AwaitQueued(int own_side, std::size_t size) {
+    const auto deadline = Clock::now() + kPatience;
+    int queued = 0;
+    while (ioctl(own_side, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) < size &&
+           Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool SameSettings(const termios& before, const termios& after) {
     return before.c_lflag == after.c_lflag && before.c_iflag == after.c_iflag &&
            std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
@@ -486,7 +517,7 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     const bool known = own_side >= 0 && tcgetattr(own_side, &before) == 0;
 
     TerminalSession session;
-    Cursor cursor(terminal, run, child);
+    Cursor cursor(terminal, own_side, run, child);
     // Keys typed ahead are echoed before the program starts, Enter as a
     // line end; or, typed while a shell had line editing and echo off (as
     // readline has), shown by nobody.
@@ -496,7 +527,7 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
         shell.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         tcsetattr(own_side, TCSANOW, &shell);
         WriteAll(terminal, run.typed_ahead);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for the terminal to take them
+        AwaitQueued(own_side, run.typed_ahead.size());
         tcsetattr(own_side, TCSANOW, &before);
     } else if (!run.typed_ahead.empty()) {
         WriteAll(terminal, run.typed_ahead);

@@ -19,10 +19,13 @@ struct PlayedTerminal {
     bool answers = true;      // false: it never answers
     bool answers_cursor = true, answers_status = true, answers_attributes = true;
     int answer_delay_ms = 0;  // how long each answer takes
-    int byte_gap_us = 0;      // where not 0, each answer comes a byte at a time, this far apart
-    // Colour answers that come this long after the others, as GNU screen
-    // passes on the outer terminal's (0: with the others).
-    int colour_delay_ms = 0;
+    // Answers held until the program's wait for them is over (its line
+    // editing off, then on again), as over a slow link; or only the colour
+    // answers, as GNU screen passes on the outer terminal's.
+    bool answers_after_the_wait = false, colours_after_the_wait = false;
+    // An answer of its own that comes half as the wait begins and half as
+    // it ends, cut in two by the settings' coming back.
+    std::string answer_across_the_wait;
     std::vector<std::string> reports;     // answers to the position requests, in place of the cursor's
     int columns = 80;                     // of the window, which has 24 rows
     int start_row = 1, start_column = 1;  // where the cursor stands when the program starts

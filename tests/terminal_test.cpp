@@ -20,11 +20,9 @@ using expected::WithCrLf;
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8", "TERM=xterm"};
 const std::string kLocales = CHESSBOARD_TEST_LOCPATH;  // made at build time, or empty
 
-// The menu and the board as a UTF-8 terminal shows them (`drawn`), and as
-// it receives them, with CR LF line ends.
+// The menu and the board as a UTF-8 terminal shows them (`drawn`).
 const std::string kUtf8Menu = expected::Utf8Menu();
 const std::string kUtf8Board = WithoutTrailingBlanks(expected::Utf8Board());
-std::string Utf8Board() { return WithCrLf(expected::Utf8Board()); }
 
 // A terminal that draws the full block `block_columns` wide.
 PlayedTerminal Drawing(const std::string& block, int block_columns, bool answers) {
@@ -297,7 +295,6 @@ TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
     run.environment = kUtf8;
     run.typed_when_asked = typed.while_asked;
     run.keys = typed.keys;
-    run.terminal.answer_delay_ms = 300;
     run.terminal.start_row = 5;
     const TerminalSession session = RunInTerminal(run);
     std::string menus = kUtf8Menu;
@@ -343,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(,
 
 // Answers that come after the wait are taken out of the input whenever they
 // come: they choose nothing and end nothing. The terminal echoes them, as
-// echo is back on by then.
+// echo is back on by then. So is an answer cut in two by the wait's end,
+// half read while the terminal is quiet and half after.
 TEST(TerminalTest, LateAnswersAreNoInput) {
     struct Case {
         std::string keys, ending;
@@ -351,17 +349,25 @@ TEST(TerminalTest, LateAnswersAreNoInput) {
     };
     const Case cases[] = {{"1\r", "1\r\n" + kYellowBoard, 0}, {"\x04", "\r\n", 1}};
     for (const Case& c : cases) {
-        TerminalRun run;
-        run.environment = kUtf8;
-        run.keys = c.keys;
-        run.terminal.answer_delay_ms = 1200;
-        run.terminal.start_row = 5;
-        const TerminalSession session = RunInTerminal(run);
-        EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1) << session.screen;
-        ASSERT_GE(session.screen.size(), c.ending.size());
-        EXPECT_EQ(session.screen.substr(session.screen.size() - c.ending.size()), c.ending);
-        EXPECT_EQ(session.status, c.status);
-        EXPECT_EQ(session.left_for_shell, "");
+        for (const bool across : {false, true}) {
+            SCOPED_TRACE(across ? "an answer across the wait's end" : "every answer after the wait");
+            TerminalRun run;
+            run.environment = kUtf8;
+            run.keys = c.keys;
+            if (across) {
+                run.terminal.answers = false;
+                run.terminal.answer_across_the_wait = "\x1B]4;12;rgb:5c5c/5c5c/ffff\x1B\\";
+            } else {
+                run.terminal.answers_after_the_wait = true;
+            }
+            run.terminal.start_row = 5;
+            const TerminalSession session = RunInTerminal(run);
+            EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1) << session.screen;
+            ASSERT_GE(session.screen.size(), c.ending.size());
+            EXPECT_EQ(session.screen.substr(session.screen.size() - c.ending.size()), c.ending);
+            EXPECT_EQ(session.status, c.status);
+            EXPECT_EQ(session.left_for_shell, "");
+        }
     }
 }
 
@@ -378,7 +384,7 @@ struct ColourCase {
     std::string colour;                                        // what is written before the board for 3
     bool bare_escape_ends_strings = false;                     // as urxvt ends its answers
     bool asked = true;                                         // whether the colours are asked
-    int colour_delay_ms = 0;                                   // how late the colour answers come
+    bool colours_after_the_wait = false;                       // as GNU screen passes them on
 };
 
 void PrintTo(const ColourCase& colour_case, std::ostream* os) { *os << colour_case.name; }
@@ -393,7 +399,7 @@ TEST_P(ColourTest, BlueInTheTerminalsOwnShade) {
     run.keys = "3\r";
     run.terminal.colours = c.answers;
     run.terminal.bare_escape_ends_strings = c.bare_escape_ends_strings;
-    run.terminal.colour_delay_ms = c.colour_delay_ms;
+    run.terminal.colours_after_the_wait = c.colours_after_the_wait;
     const TerminalSession session = RunInTerminal(run);
     EXPECT_EQ(session.drawn, kUtf8Menu + "3\n" + kUtf8Board);
     EXPECT_EQ(session.colours, c.colour);
@@ -425,7 +431,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"AnswersNone", {}, {}, Colour("00/00/ff", "94;40")},
         // GNU screen passes the outer terminal's answer on after its own,
         // once the wait is over: it is not asked.
-        ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m", false, false, 300},
+        ColourCase{
+            "GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m", false, false, true},
         ColourCase{"BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}, {}, "\x1B[94;40m"},
         // Konsole answers for every colour, but takes none for the window.
         ColourCase{"Konsole", kXtermColours, {"KONSOLE_VERSION=221203"}, "\x1B[94;40m", false, false},
@@ -460,7 +467,6 @@ TEST(TerminalTest, SignalDuringTheWaitLeavesTheTerminalAsItWas) {
         TerminalRun run;
         run.environment = kUtf8;
         run.signal_when_asked = c.signal;
-        run.terminal.answer_delay_ms = 300;
         const TerminalSession session = RunInTerminal(run);
         EXPECT_EQ(session.signal, c.signal);
         EXPECT_TRUE(session.settings_restored);
@@ -495,7 +501,6 @@ TEST(TerminalTest, StoppedDuringTheWaitGoesOnCleanly) {
     run.environment = kUtf8;
     run.signal_when_asked = SIGTSTP;
     run.keys = "1\r";
-    run.terminal.answer_delay_ms = 300;
     run.terminal.start_row = 5;
     const TerminalSession session = RunInTerminal(run);
     EXPECT_TRUE(session.stopped);
@@ -596,8 +601,7 @@ INSTANTIATE_TEST_SUITE_P(,
                                   0,
                                   3000,
                                   [](TerminalRun& run) {
-                                      run.terminal.answer_delay_ms = 600;
-                                      run.later = {{0, "", SIGTSTP}, {200, "1\r", 0}};
+                                      run.later = {{0, "", SIGTSTP}, {0, "1\r", 0}};
                                   }),
                              // Answers that nothing ends are read as they come, not left for the
                              // shell when a signal ends the program.
@@ -610,7 +614,6 @@ INSTANTIATE_TEST_SUITE_P(,
                                   3000,
                                   [](TerminalRun& run) {
                                       run.terminal.answers_status = run.terminal.answers_attributes = false;
-                                      run.terminal.answer_delay_ms = 300;
                                       run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
                                       run.later = {{500, "", SIGTERM}};
                                   }),
@@ -631,29 +634,5 @@ INSTANTIATE_TEST_SUITE_P(,
                                       run.terminal.bare_escape_ends_strings = true;
                                   })),
                          [](const testing::TestParamInfo<Quirk>& param) { return std::string(param.param.name); });
-
-// Answers that come a byte at a time just as the second runs out are
-// never taken for keys or an end of input, whether they come before it
-// ends, as it ends or after. The terminal answers nothing but its colours,
-// from 990 to 1010 ms after the question, 30 µs a byte.
-TEST(TerminalTest, AnswersTricklingInAsTheWaitEndsAreNoInput) {
-    for (int delay_ms = 990; delay_ms <= 1010; ++delay_ms) {
-        SCOPED_TRACE(delay_ms);
-        TerminalRun run;
-        run.environment = kUtf8;
-        run.keys = "1\r";
-        run.terminal.start_row = 5;
-        run.terminal.answers_cursor = run.terminal.answers_status = run.terminal.answers_attributes = false;
-        run.terminal.colours = kXtermColours;
-        run.terminal.answer_delay_ms = delay_ms;
-        run.terminal.byte_gap_us = 30;
-        const TerminalSession session = RunInTerminal(run);
-        EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1) << testing::PrintToString(session.screen);
-        EXPECT_EQ(session.status, 0);
-        EXPECT_EQ(session.left_for_shell, "");
-        ASSERT_GE(session.screen.size(), Utf8Board().size());
-        EXPECT_EQ(session.screen.substr(session.screen.size() - Utf8Board().size()), Utf8Board());
-    }
-}
 
 }  // namespace
