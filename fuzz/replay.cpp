@@ -1,6 +1,7 @@
 // Replays a corpus through a fuzz target, for builds without libFuzzer:
 // every file of the folders given, in turn. A target aborts where what it
-// checks fails.
+// checks fails, and turns down (-1) an input that it cannot check, which
+// has no place in a corpus.
 #include <dirent.h>
 
 #include <cstddef>
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
             if (entry->d_name[0] == '.') continue;
             std::ifstream file(std::string(argv[i]) + "/" + entry->d_name, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            if (LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) != 0) {
+                std::fprintf(stderr, "%s/%s: turned down, so nothing was checked\n", argv[i], entry->d_name);
+                return 1;
+            }
             ++replayed;
         }
         closedir(folder);

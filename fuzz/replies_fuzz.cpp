@@ -3,9 +3,14 @@
 // into reads. The first byte chooses how the rest is read:
 // - even: a recipe of keys and answers (ModelStream), cut into reads, whose
 //   keys must come out exactly;
-// - odd: bytes as they stand (a terminal's answers, or anything), cut into
-//   reads: the filter must not fail, nor give out more than it took, and
-//   bytes without ESC are all keys.
+// - 3 (mod 4): a terminal's bytes as they came, marked (Marked): keys and
+//   answers in turn, each ended by a NUL. The marks must hold (every answer
+//   one that the filter must take, no key that it could take for one), or
+//   the input is passed over; then the keys must come out exactly. Real
+//   terminals' answers are kept so, as `printf` writes them.
+// - 1 (mod 4): bytes as they stand, cut into reads: the filter must not
+//   fail, nor give out more than it took, and bytes without ESC are all
+//   keys.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +83,74 @@ ModelStream Build(Input& input) {
     return stream;
 }
 
+bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+// At `at`, one or more digits, then `end`; `at` is left after `end`.
+bool Digits(const std::string& text, std::size_t& at, char end) {
+    const std::size_t first = at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    return at > first && at < text.size() && text[at++] == end;
+}
+
+// What terminals answer, as the filter must know it: a cursor report
+// (while one is due), the attributes, or a string of printable bytes ended
+// by BEL, ST or a bare ESC; 64 bytes at most. Where `due`, one fewer after
+// the attributes.
+bool IsAnswer(const std::string& answer, int& due) {
+    if (answer.size() < 3 || answer.size() > 64 || answer[0] != '\033') return false;
+    if (answer[1] == ']') {
+        const bool by_st = answer.compare(answer.size() - 2, 2, "\033\\") == 0;
+        if (!by_st && answer.back() != '\a' && answer.back() != '\033') return false;
+        const std::size_t end = answer.size() - (by_st ? 2 : 1);
+        for (std::size_t at = 2; at < end; ++at) {
+            if (static_cast<unsigned char>(answer[at]) < 0x20 || answer[at] == '\033') return false;
+        }
+        return true;
+    }
+    if (answer[1] != '[') return false;
+    if (answer[2] == '?') {
+        for (std::size_t at = 3; at + 1 < answer.size(); ++at) {
+            if (!IsDigit(answer[at]) && answer[at] != ';') return false;
+        }
+        if (answer.back() != 'c') return false;
+        if (due > 0) --due;
+        return true;
+    }
+    std::size_t at = 2;
+    return due > 0 && Digits(answer, at, ';') && Digits(answer, at, 'R') && at == answer.size();
+}
+
+// Keys that no answer could start inside: no string, no attributes, and no
+// report while one is due.
+bool AreKeys(const std::string& keys, int due) {
+    for (std::size_t at = keys.find('\033'); at != std::string::npos; at = keys.find('\033', at + 1)) {
+        const char next = at + 1 < keys.size() ? keys[at + 1] : '\0';
+        const char after = at + 2 < keys.size() ? keys[at + 2] : '\0';
+        if (next == ']' || (next == '[' && (after == '?' || (due > 0 && IsDigit(after))))) return false;
+    }
+    return true;
+}
+
+// Keys and answers in turn, each ended by a NUL: the stream, and its keys.
+// False where a mark is wrong. Real terminals' answers are kept this way.
+bool Marked(const std::string& marked, ModelStream& stream) {
+    int due = kQuestions;
+    bool answer = false;
+    for (std::size_t at = 0; at < marked.size(); answer = !answer) {
+        std::size_t end = marked.find('\0', at);
+        if (end == std::string::npos) end = marked.size();
+        const std::string part = marked.substr(at, end - at);
+        if (answer ? !IsAnswer(part, due) : !AreKeys(part, due)) return false;
+        // A bare ESC that ends a string makes ESC \ with a backslash after it.
+        const bool bare_end = !stream.bytes.empty() && stream.bytes.back() == '\033';
+        if (bare_end && !part.empty() && part[0] == '\\') return false;
+        stream.bytes += part;
+        if (!answer) stream.keys += part;
+        at = end + 1;
+    }
+    return true;
+}
+
 // Feeds `bytes` to a new filter in reads of the sizes that `input` gives.
 std::string Filter(const std::string& bytes, Input& input) {
     static TerminalReplies replies;
@@ -102,6 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data + 1, size - 1);
     if (data[0] % 2 == 0) {
         const ModelStream stream = Build(input);
+        Input cuts(data, size);
+        if (Filter(stream.bytes, cuts) != stream.keys) std::abort();
+    } else if (data[0] % 4 == 3) {
+        ModelStream stream;
+        if (!Marked(std::string(reinterpret_cast<const char*>(data + 1), size - 1), stream)) return -1;  // not kept
         Input cuts(data, size);
         if (Filter(stream.bytes, cuts) != stream.keys) std::abort();
     } else {
