@@ -131,15 +131,40 @@ bool AreKeys(const std::string& keys, int due) {
     return true;
 }
 
+// Whether the end of a stream, from its last ESC, may still become an
+// answer: the filter holds it, waiting for more.
+bool MayBecomeAnswer(const std::string& keys, int due) {
+    const std::size_t escape = keys.rfind('\033');
+    if (escape == std::string::npos) return false;
+    const std::string tail = keys.substr(escape + 1);
+    if (tail.empty()) return true;
+    if (tail[0] != '[') return false;
+    if (tail.size() == 1) return true;  // the attributes, maybe
+    std::size_t at = 1;
+    if (at < tail.size() && tail[at] == '?') {
+        while (++at < tail.size() && (IsDigit(tail[at]) || tail[at] == ';')) {
+        }
+        return at == tail.size();
+    }
+    if (due == 0) return false;
+    while (at < tail.size() && IsDigit(tail[at])) ++at;
+    if (at < tail.size() && tail[at] == ';' && at > 1) {
+        while (++at < tail.size() && IsDigit(tail[at])) {
+        }
+    }
+    return at == tail.size();
+}
+
 // Keys and answers in turn, each ended by a NUL: the stream, and its keys.
 // False where a mark is wrong. Real terminals' answers are kept this way.
 bool Marked(const std::string& marked, ModelStream& stream) {
     int due = kQuestions;
     bool answer = false;
+    std::string part;
     for (std::size_t at = 0; at < marked.size(); answer = !answer) {
         std::size_t end = marked.find('\0', at);
         if (end == std::string::npos) end = marked.size();
-        const std::string part = marked.substr(at, end - at);
+        part = marked.substr(at, end - at);
         if (answer ? !IsAnswer(part, due) : !AreKeys(part, due)) return false;
         // A bare ESC that ends a string makes ESC \ with a backslash after it.
         const bool bare_end = !stream.bytes.empty() && stream.bytes.back() == '\033';
@@ -148,7 +173,8 @@ bool Marked(const std::string& marked, ModelStream& stream) {
         if (!answer) stream.keys += part;
         at = end + 1;
     }
-    return true;
+    // Keys last, where the filter may be holding their end, waiting.
+    return !answer || !MayBecomeAnswer(part, due);
 }
 
 // Feeds `bytes` to a new filter in reads of the sizes that `input` gives.
