@@ -7,6 +7,7 @@
 
 #include "command_output.h"
 #include "expected.h"
+#include "translations.h"
 
 namespace {
 
@@ -19,10 +20,11 @@ std::string RunInstalled(const std::string& locale, const std::string& arguments
                          kInstalled + "/share/locale " + kInstalled + "/bin/chessboard " + arguments);
 }
 
+// Every message whole, as the catalogue translates it.
 TEST(MessagesTest, HelpInTheLocalesLanguageAndCharset) {
     const std::string chinese = RunInstalled("zh_CN.UTF-8", "--help");
+    EXPECT_EQ(chinese, Translated(RunInstalled("C", "--help"), CHESSBOARD_CHINESE_PO));
     EXPECT_EQ(chinese.substr(0, chinese.find('\n') + 1), "用法：chessboard [--help] [--version]\n");
-    EXPECT_NE(chinese.find("报告错误请发送至：" CHESSBOARD_BUG_ADDRESS), std::string::npos);
     // The same text in GBK, as gettext converts it for a GBK locale.
     EXPECT_EQ(RunInstalled("zh_CN.GBK", "--help"), RunInstalled("zh_CN.UTF-8", "--help | iconv -f UTF-8 -t GBK"));
     const std::string english = RunInstalled("C", "--help");

@@ -2,6 +2,7 @@
 // exit status out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "command_output.h"
 #include "expected.h"
 #include "run_program.h"
+#include "translations.h"
 
 namespace {
 
@@ -220,14 +222,25 @@ TEST(OptionsTest, HelpFitsThePlatformAndSaysWhereToReportBugs) {
 }
 
 // On Windows the string table speaks the user's interface language, which
-// Wine takes from the locale: a Chinese user gets Chinese help, in GBK in a
-// pipe. (POSIX builds: messages_test.cpp.)
-TEST(OptionsTest, WindowsHelpInTheUsersLanguage) {
+// Wine takes from the locale: a Chinese user gets Chinese help and errors,
+// each message whole as the catalogue translates it, in GBK in a pipe.
+// (POSIX builds: messages_test.cpp.)
+TEST(OptionsTest, WindowsMessagesInTheUsersLanguage) {
     if (!WindowsTextMode()) GTEST_SKIP() << "for the Windows program";
-    const std::string help =
-        CommandOutput("LC_ALL=zh_CN.UTF-8 LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" CHESSBOARD_LAUNCHER
-                      "\" \"" CHESSBOARD_PROGRAM "\" --help | iconv -f GBK -t UTF-8");
-    EXPECT_EQ(help.substr(0, help.find('\n') + 1), "用法：chessboard [--help] [--version]\r\n");
+    const auto run = [](const std::string& locale, const std::string& redirections) {
+        std::string output = CommandOutput("LC_ALL=" + locale + " LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" +
+                                           CHESSBOARD_LAUNCHER "\" \"" CHESSBOARD_PROGRAM "\" " + redirections +
+                                           " | iconv -f GBK -t UTF-8");
+        output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+        return output;
+    };
+    for (const char* redirections : {"--help", "--version", "--help 2>&1 >/dev/full"}) {
+        SCOPED_TRACE(redirections);
+        const std::string english = run("en_US.UTF-8", redirections);
+        const std::string chinese = run("zh_CN.UTF-8", redirections);
+        EXPECT_EQ(chinese, Translated(english, CHESSBOARD_CHINESE_PO));
+        EXPECT_NE(chinese, english);
+    }
 }
 
 TEST(OptionsTest, WriteErrorIsNotSuccess) {

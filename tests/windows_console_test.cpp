@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "expected.h"
 #include "run_in_console.h"
+#include "translations.h"
 
 namespace {
 
@@ -74,15 +76,26 @@ INSTANTIATE_TEST_SUITE_P(,
                              return std::string(param.param).substr(0, 5);
                          });
 
-// --help in the user's language, whatever the console's code page: Chinese
-// where the user's locale is Chinese, English elsewhere.
-TEST(WindowsConsoleHelpTest, InTheUsersLanguage) {
-    const ConsoleScreen chinese = RunInConsoleWithArguments("zh_CN.UTF-8", "--help");
-    ASSERT_FALSE(chinese.lines.empty());
-    EXPECT_EQ(chinese.lines[0], "用法：chessboard [--help] [--version]");
-    const ConsoleScreen english = RunInConsoleWithArguments("en_US.UTF-8", "--help");
-    ASSERT_FALSE(english.lines.empty());
-    EXPECT_EQ(english.lines[0], "Usage: chessboard [--help] [--version]");
+// Help and an error message in the user's language, whatever the console's
+// code page: each message whole, as the catalogue translates it, where the
+// user's locale is Chinese; English elsewhere.
+TEST(WindowsConsoleMessagesTest, InTheUsersLanguage) {
+    struct Case {
+        const char* arguments;
+        std::string english_line;  // one line of it in English
+    };
+    const Case cases[] = {{"--help", "Usage: chessboard [--help] [--version]"},
+                          {"</", "[exit 1]"}};  // a folder for input: a read error
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ConsoleScreen english = RunInConsoleWithArguments("en_US.UTF-8", c.arguments);
+        const ConsoleScreen chinese = RunInConsoleWithArguments("zh_CN.UTF-8", c.arguments);
+        EXPECT_NE(std::find(english.lines.begin(), english.lines.end(), c.english_line), english.lines.end());
+        std::string shown;
+        for (const std::string& line : english.lines) shown += line + "\n";
+        EXPECT_EQ(chinese.lines, ScreenLines(Translated(shown, CHESSBOARD_CHINESE_PO)));
+        EXPECT_NE(chinese.lines, english.lines);
+    }
 }
 
 }  // namespace
