@@ -59,6 +59,25 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// Waits up to `tenths` tenths of a second for `condition`.
+template <typename Condition>
+bool Await(int tenths, Condition condition) {
+    for (int wait = 0; wait < tenths && !condition(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+// Whether the process whose number the file `pid_file` holds is waiting
+// for keys: blocked in read() on its standard input (Linux's view of a
+// process's system call; read is call 0 on x86-64, 63 on arm64).
+bool WaitsForKeys(const std::string& pid_file) {
+    const std::string pid = CommandOutput("cat " + pid_file + " 2>/dev/null");
+    if (pid.empty()) return false;
+    const std::string call = CommandOutput("cat /proc/" + pid.substr(0, pid.find('\n')) + "/syscall 2>/dev/null");
+    return call.rfind("0 0x0 ", 0) == 0 || call.rfind("63 0x0 ", 0) == 0;
+}
+
 // One virtual X server for all the terminals: it picks a free display itself.
 class XServer : public testing::Environment {
 public:
@@ -218,10 +237,7 @@ public:
 
     // Waits up to `tenths` tenths of a second for the script's end.
     bool AwaitEnd(int tenths) const {
-        for (int wait = 0; wait < tenths && !ended(); ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return ended();
+        return Await(tenths, [this] { return ended(); });
     }
 
 private:
@@ -237,30 +253,38 @@ private:
 std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const std::string& picture) {
     const TempFolder folder;
     if (!folder.made()) return "no folder for the test";
-    const std::string run_twice = terminal.runs == 2 ? "\"$0\"; " : "";
-    const XTerminalWindow window(terminal, folder, "printf '%*s' \"$2\" ''; \"$0\"; " + run_twice + "touch \"$1\"");
+    // Each run of the program leaves its process number in "ended.runN".
+    std::string runs;
+    for (int run = 1; run <= terminal.runs; ++run) {
+        runs += "sh -c 'echo $$ >\"$1\"; exec \"$0\"' \"$0\" \"$1.run" + std::to_string(run) + "\"; ";
+    }
+    const XTerminalWindow window(terminal, folder, "printf '%*s' \"$2\" ''; " + runs + "touch \"$1\"");
     if (!window.started()) return "the terminal could not be started";
     const std::string xdotool = "DISPLAY=" + XServer::display() + " timeout 30 xdotool ";
     const std::string found = CommandOutput(xdotool + "search --sync --name '^chessboard-test$' | head -n 1");
     const std::string window_id = found.substr(0, found.find('\n'));
     if (window_id.empty()) return "the terminal's window did not appear";
-    // Keys reach a window only once it has the focus, and a terminal that is
-    // still starting up drops them: they are typed again until the program
-    // has ended.
-    for (int attempt = 0; attempt < 5 && !window.ended(); ++attempt) {
+    // Each key once the program waits for it, in the window with the focus.
+    for (std::size_t run = 0; run < keys.size(); ++run) {
+        const std::string pid_file = folder / "ended.run" + std::to_string(run + 1);
+        if (!Await(300, [&] { return WaitsForKeys(pid_file); })) return "the program did not wait for a choice";
         std::system((xdotool + "windowfocus --sync " + window_id).c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        for (char key : keys) {
-            std::system((xdotool + "type " + key).c_str());
-            std::system((xdotool + "key Return").c_str());
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-        window.AwaitEnd(40);
+        std::system((xdotool + "type " + keys[run]).c_str());
+        std::system((xdotool + "key Return").c_str());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // for the drawing
-    const std::string import = "DISPLAY=" + XServer::display() + " import -window " + window_id;
-    const bool shown = window.ended() && std::system((import + " -depth 8 " + picture).c_str()) == 0;
-    return shown ? "" : "the program did not end, or no screenshot was taken";
+    if (!window.AwaitEnd(300)) return "the program did not end";
+    // Once the terminal has drawn it all, two screenshots in a row are the same.
+    const std::string import = "DISPLAY=" + XServer::display() + " import -window " + window_id + " -depth 8 ";
+    const std::string previous = folder / "previous" + picture.substr(picture.rfind('.'));
+    const auto shoot = [&](const std::string& path) {
+        return std::system((import + path).c_str()) == 0;
+    };
+    const bool drawn =
+        shoot(previous) && Await(50, [&] {
+            return shoot(picture) && CommandOutput("cmp -s " + picture + " " + previous + " && echo same || mv " +
+                                                   picture + " " + previous) == "same\n";
+        });
+    return drawn ? "" : "the screen did not settle, or no screenshot was taken";
 }
 
 class XTerminalTest : public testing::TestWithParam<Terminal> {};
