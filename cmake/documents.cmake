@@ -54,6 +54,7 @@ else()
   message(STATUS "gzip not found: the manual page and the changelog are installed uncompressed")
 endif()
 add_custom_target(documents ALL DEPENDS ${manual} ${chinese_manual} ${changelog})
+add_dependencies(chessboard documents)  # so that installing what was built installs them too
 
 # The copyright file says in its own format what LICENSE says.
 file(READ LICENSE licence)

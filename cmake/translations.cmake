@@ -45,6 +45,7 @@ if(CHESSBOARD_NLS AND MSGFMT_PROGRAM)
     install(FILES "${catalogue}" DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
   endforeach()
   add_custom_target(translations ALL DEPENDS ${catalogues})
+  add_dependencies(chessboard translations)  # so that installing what was built installs them too
 elseif(CHESSBOARD_NLS)
   message(STATUS "msgfmt not found: the messages are not translated (Debian: gettext)")
 else()

@@ -32,7 +32,7 @@ TEST(MessagesTest, HelpInTheLocalesLanguageAndCharset) {
 }
 
 TEST(MessagesTest, ErrorInTheLocalesLanguage) {
-    EXPECT_EQ(RunInstalled("zh_CN.UTF-8", "</dev/null 2>&1 >/dev/full").rfind("chessboard：写入错误：", 0), 0u);
+    EXPECT_EQ(RunInstalled("zh_CN.UTF-8", "</dev/null 2>&1 >/dev/full").rfind("chessboard: 写入错误：", 0), 0u);
     EXPECT_EQ(RunInstalled("zh_CN.GBK", "</dev/null 2>&1 >/dev/full"),
               RunInstalled("zh_CN.UTF-8", "</dev/null 2>&1 >/dev/full | iconv -f UTF-8 -t GBK"));
     EXPECT_EQ(RunInstalled("C", "</dev/null 2>&1 >/dev/full"), "chessboard: write error: No space left on device\n");
