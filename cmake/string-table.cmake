@@ -79,5 +79,5 @@ list(TRANSFORM english APPEND "\",")
 string(REPLACE ";" "\n" listing "${english}")
 string(REPLACE "${semicolon}" ";" listing "${listing}")
 file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/messages-win32.inc" CONTENT "${listing}\n" @ONLY)
-target_sources(chessboard PRIVATE "${resources}")
-target_include_directories(chessboard PRIVATE "${PROJECT_BINARY_DIR}")
+target_sources(chessboard PRIVATE "${resources}")  # resources are linked whole, not from a library
+target_include_directories(chessboard_sources PRIVATE "${PROJECT_BINARY_DIR}")

@@ -27,7 +27,7 @@ include(CheckCXXSourceCompiles)
 check_cxx_source_compiles("#include <libintl.h>\nint main() { return dgettext(\"d\", \"m\") == nullptr; }"
                           CHESSBOARD_HAVE_GETTEXT)
 option(CHESSBOARD_NLS "Translate the program's messages with the C library's gettext" ${CHESSBOARD_HAVE_GETTEXT})
-target_compile_definitions(chessboard PRIVATE CHESSBOARD_NLS=$<BOOL:${CHESSBOARD_NLS}>
+target_compile_definitions(chessboard_sources PRIVATE CHESSBOARD_NLS=$<BOOL:${CHESSBOARD_NLS}>
                                               CHESSBOARD_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}")
 find_program(MSGFMT_PROGRAM msgfmt)
 set(catalogues "")
