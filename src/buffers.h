@@ -72,10 +72,6 @@ public:
     // The input ended after the keys kept (Ctrl-D on a line of its own).
     void KeepEnd() { ended_ = true; }
 
-    // The keys kept and not yet given out.
-    const char* unread() const { return bytes_ + at_; }
-    std::size_t unread_size() const { return size_ - at_; }
-
 private:
     char bytes_[kSize];
     std::size_t at_ = 0, size_ = 0;

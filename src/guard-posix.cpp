@@ -106,8 +106,6 @@ void guard::Quiet() {
     SetSettings(QuietSettings());
 }
 
-bool guard::Quieted() { return quiet != 0; }
-
 void guard::Restore() {
     if (quiet) SetSettings(saved);
     quiet = 0;

@@ -18,9 +18,6 @@ const termios& Saved();
 // as they are typed, and Ctrl-C and Ctrl-Z still become signals.
 void Quiet();
 
-// Whether the settings are the quiet ones still.
-bool Quieted();
-
 // The settings as they were; the signals stay noted.
 void Restore();
 

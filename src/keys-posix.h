@@ -18,8 +18,7 @@ using WriteOut = bool (*)(const char* bytes, std::size_t size);
 // the line still being typed can be erased a character (erase), a word
 // (word erase, where the settings have IEXTEN) or whole (kill), and end of
 // file (Ctrl-D) hands it over as it stands, or, on an empty line, ends the
-// input: keys after that are no input. It has no constructor, so that it
-// can live in static storage.
+// input: keys after that are no input.
 class TypedKeys {
 public:
     static constexpr std::size_t kSize = InputBuffer::kSize;

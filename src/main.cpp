@@ -1,7 +1,4 @@
 // The menu loop: greets the user, reads one choice and runs its action once.
-#include <cstdio>
-#include <cstring>
-
 #include "board.h"
 #include "console.h"
 #include "options.h"

@@ -24,8 +24,8 @@ bool Bind() {
            nullptr;
 }
 
-// Bound once, at the first message (plain flags: the program links no
-// C++ runtime for guarded statics).
+// Bound once, at the first message: flags, not a static local (HACKING.md,
+// "No C++ runtime").
 bool tried = false;
 bool bound = false;
 

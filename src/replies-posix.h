@@ -25,8 +25,7 @@ struct CursorPosition {
 // taken for a report only while answers are due. Attribute answers and
 // strings (OSC ... ended by ST or BEL, or by a bare ESC as urxvt ends
 // them), which no key sends, are answers whenever they come. The answers
-// about colours are kept. It has no constructor, so that it can live in
-// static storage.
+// about colours are kept.
 class TerminalReplies {
 public:
     static constexpr int kMaxReports = 4;            // two per question, at most two questions
@@ -53,8 +52,6 @@ public:
     int reports() const { return reports_; }
     const CursorPosition& report(int index) const { return report_[index]; }
     const ColourAnswers& colours() const { return colours_; }
-    // Whether an answer has begun and not yet ended.
-    bool inside_answer() const { return sequence_size_ > 0; }
 
 private:
     enum class Match { kIncomplete, kReport, kAttributes, kString, kStringEndedBefore, kNone };

@@ -1,7 +1,5 @@
 // What a POSIX terminal needs in place of the Windows console: GBK text in
-// the terminal's own charset. Plain C
-// buffers only: nothing here may need the C++ runtime library, whose loading
-// would cost more than a whole run of the program.
+// the terminal's own charset, in fixed buffers.
 #ifndef CHESSBOARD_TERMINAL_POSIX_H
 #define CHESSBOARD_TERMINAL_POSIX_H
 
@@ -10,8 +8,7 @@
 #include <cstddef>
 
 // Turns a stream of GBK bytes, which may arrive a piece at a time, into the
-// charset of the current locale (LC_CTYPE). It has no constructor, so that
-// it can live in static storage.
+// charset of the current locale (LC_CTYPE).
 class GbkToTerminal {
 public:
     static constexpr std::size_t kMaxInput = 1024;
