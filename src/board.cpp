@@ -16,20 +16,23 @@ void DrawBoard() {
     }
 }
 
-// The board is drawn in whatever colours the console has if the command fails.
-void ColourAndDraw(const char* colour_command) {
-    console::RunCommand(colour_command);
+// "color X" for the console's colour X. The board is drawn in whatever
+// colours the console has if the command fails.
+void ColourAndDraw(char colour) {
+    char command_line[] = "color ?";
+    command_line[6] = colour;
+    console::RunCommand(command_line);
     DrawBoard();
 }
 
 }  // namespace
 
-void Yellow() { ColourAndDraw("color e"); }
+void Yellow() { ColourAndDraw(console::colour::kYellow); }
 
 void White() { DrawBoard(); }
 
-void Blue() { ColourAndDraw("color 9"); }
+void Blue() { ColourAndDraw(console::colour::kBlue); }
 
-void Red() { ColourAndDraw("color c"); }
+void Red() { ColourAndDraw(console::colour::kRed); }
 
-void Purple() { ColourAndDraw("color d"); }
+void Purple() { ColourAndDraw(console::colour::kPurple); }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console.h"
+
 namespace {
 
 struct Rgb {
@@ -33,13 +35,17 @@ const Rgb kConsolePalette[16] = {
     {0xFF, 0xFF, 0xFF},
 };
 
+// The colour of a hexadecimal digit, in either case, or -1.
+int ColourOfDigit(char digit) {
+    if (!std::isxdigit(static_cast<unsigned char>(digit))) return -1;
+    return std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
+}
+
 // The colour of a `color X` command line, or -1. Like cmd, the command
 // name and the digit may be in either case.
 int ColourOf(const char* command_line) {
-    if (strncasecmp(command_line, "color ", 6) != 0) return -1;
-    const char digit = command_line[6];
-    if (!std::isxdigit(static_cast<unsigned char>(digit)) || command_line[7] != '\0') return -1;
-    return std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
+    if (strncasecmp(command_line, "color ", 6) != 0 || command_line[7] != '\0') return -1;
+    return ColourOfDigit(command_line[6]);
 }
 
 // The terminal's palette index of a console colour: the console numbers its
@@ -89,9 +95,14 @@ WindowColours WindowColoursOf(const char* term) {
     return std::getenv("TMUX") != nullptr ? WindowColours::kTakenUnasked : WindowColours::kAsAnswered;
 }
 
-const char kColourQuestions[] =
-    "\033]10;?\033\\\033]11;?\033\\"                                        // default colours
-    "\033]4;11;?\033\\\033]4;12;?\033\\\033]4;9;?\033\\\033]4;13;?\033\\";  // yellow, blue, red, purple
+std::size_t ColourQuestions(char (&questions)[kColourQuestionsSize]) {
+    int length = std::snprintf(questions, sizeof questions, "\033]10;?\033\\\033]11;?\033\\");
+    for (const char* digit = console::colour::kUsed; *digit != '\0'; ++digit) {
+        const std::size_t room = sizeof questions - static_cast<std::size_t>(length);
+        length += std::snprintf(questions + length, room, "\033]4;%d;?\033\\", PaletteIndex(ColourOfDigit(*digit)));
+    }
+    return static_cast<std::size_t>(length);
+}
 
 bool ColourSequences(const char* command_line,
                      const ColourAnswers& answers,

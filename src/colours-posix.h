@@ -26,9 +26,13 @@ struct ColourAnswers {
 enum class WindowColours { kAsAnswered, kTakenUnasked, kLeft };
 WindowColours WindowColoursOf(const char* term);
 
-// The questions, asked along with the terminal's width: the default colours
-// and the palette colours that the menu's colours become.
-extern const char kColourQuestions[];
+// Room for the colour questions.
+constexpr std::size_t kColourQuestionsSize = 128;
+
+// Writes into `questions` what asks for the terminal's default colours and
+// for the palette colours that the program's colours (console::colour)
+// become, and returns its length.
+std::size_t ColourQuestions(char (&questions)[kColourQuestionsSize]);
 
 // Room for the escape sequences of any `color` command line.
 constexpr std::size_t kColourSequencesSize = 128;

@@ -12,6 +12,13 @@ namespace console {
 
 constexpr int kEndOfInput = -1;
 
+// The colours the program gives the console (`color X`), as consoles number
+// them: a console that must prepare for them knows them before the first.
+namespace colour {
+constexpr char kYellow = 'e', kBlue = '9', kRed = 'c', kPurple = 'd';
+constexpr char kUsed[] = {kYellow, kBlue, kRed, kPurple, '\0'};
+}  // namespace colour
+
 // What --help says of the console on this platform: what it takes from the
 // environment, and where the rest is documented; translated.
 const char* HelpNotes();

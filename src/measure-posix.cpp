@@ -61,7 +61,8 @@ bool Ask(const char* before,
         length += count;
     };
     append(before, std::strlen(before));
-    if (colours) append(kColourQuestions, std::strlen(kColourQuestions));
+    char colour_questions[kColourQuestionsSize];
+    if (colours) append(colour_questions, ColourQuestions(colour_questions));
     if (size > 0) {
         append("\0337\033[6n", 6);
         append(glyph, size);

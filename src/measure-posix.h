@@ -14,7 +14,7 @@
 // Writes `glyph` (in the terminal's charset) to the terminal on standard
 // output with `write_out`, between two cursor position requests, then wipes
 // it out and puts the cursor back; in the same write, where `ask_colours`,
-// asks for the terminal's colours (kColourQuestions), whose answers end up
+// asks for the terminal's colours (ColourQuestions), whose answers end up
 // in `replies.colours()`. Returns how many columns the cursor moved (0, 1
 // or 2), or -1 where that cannot be told (no glyph, size 0, included): the
 // answers do not come within about a second, the terminal cannot be read,
