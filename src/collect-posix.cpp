@@ -19,11 +19,6 @@ long MillisecondsSince(const timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
-bool Readable(int channel) {
-    pollfd typed{channel, POLLIN, 0};
-    return poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0;
-}
-
 // One read from the terminal, at most `most` bytes: the answers are taken
 // out and the keys handed to `take`. What read() returned.
 template <typename Take>
@@ -45,6 +40,11 @@ ssize_t ReadKeys(int channel, TerminalReplies& replies, TypedKeys* keys) {
 bool HungUp(ssize_t got) { return got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK); }
 
 }  // namespace
+
+bool Readable(int fd) {
+    pollfd stream{fd, POLLIN, 0};
+    return poll(&stream, 1, 0) > 0 && (stream.revents & POLLIN) != 0;
+}
 
 void TakeTypedLines(int channel, TerminalReplies& replies, TypedKeys& keys) {
     while (Readable(channel) && !keys.full()) {

@@ -8,6 +8,9 @@
 #include "keys-posix.h"
 #include "replies-posix.h"
 
+// Whether `fd` has input to read now.
+bool Readable(int fd);
+
 // Whole lines typed before the question, which the terminal has shown and
 // edited already: readable before its line editing is turned off. They go
 // to `keys`, an end of input (Ctrl-D) included. Keys typed while a shell

@@ -13,10 +13,12 @@
 #include <cstring>
 
 #include "buffers.h"
+#include "collect-posix.h"
 #include "colours-posix.h"
 #include "console.h"
 #include "measure-posix.h"
 #include "replies-posix.h"
+#include "stdio-print.h"
 #include "terminal-posix.h"
 
 namespace {
@@ -124,11 +126,6 @@ long ReadKeys(char* buffer, std::size_t size) {
     }
 }
 
-bool Readable(int fd) {
-    pollfd stream{fd, POLLIN, 0};
-    return poll(&stream, 1, 0) > 0;
-}
-
 // Once output has failed, nothing more can be shown, so there is nothing
 // left to read for: the input counts as ended.
 long Read(char* buffer, std::size_t size) {
@@ -216,6 +213,8 @@ int console::RunCommand(const char* command_line) {
     Write(sequences);
     return 0;
 }
+
+int console::Print(const char* text, bool error) { return PrintToStream(text, error ? stderr : stdout); }
 
 int console::Close() {
     output.Drain(Show);

@@ -13,6 +13,7 @@
 #include "buffers.h"
 #include "console.h"
 #include "square.h"
+#include "stdio-print.h"
 
 namespace {
 
@@ -20,14 +21,22 @@ constexpr std::size_t kPiece = 4096;  // decoded at a time for the console
 constexpr UINT kGbk = 936;
 constexpr wchar_t kBlock = L'\x2588';
 
+// A console that GBK text is shown on, a piece at a time.
+struct Console {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    char lead_byte = 0;  // a character cut in two by the last piece
+    bool has_lead_byte = false;
+    int error = 0;  // once a write has failed, the rest is dropped
+};
+
 OutputBuffer output;
 InputBuffer input;
-HANDLE screen = INVALID_HANDLE_VALUE;  // standard output, where it is a console
-bool interactive = false;              // either end is a console: show the output before each wait
-char lead_byte = 0;                    // a character cut in two by the last piece
-bool has_lead_byte = false;
+Console screen;              // standard output, where it is a console
+bool interactive = false;    // either end is a console: show the output before each wait
 int blocks_per_square = -1;  // unmeasured
-int read_error = 0, write_error = 0;
+int read_error = 0, file_error = 0;
+
+int WriteError() { return file_error != 0 ? file_error : screen.error; }
 
 bool IsConsole(HANDLE handle) {
     DWORD mode = 0;
@@ -36,23 +45,23 @@ bool IsConsole(HANDLE handle) {
 
 // After a failed write, the rest of the output is dropped.
 void WriteToFile(const char* bytes, std::size_t size) {
-    while (size > 0 && write_error == 0) {
+    while (size > 0 && file_error == 0) {
         errno = 0;
         const int written = _write(1, bytes, static_cast<unsigned>(size));
         if (written > 0) {
             bytes += written;
             size -= static_cast<std::size_t>(written);
         } else {
-            write_error = errno != 0 ? errno : EIO;
+            file_error = errno != 0 ? errno : EIO;
         }
     }
 }
 
-void WriteToConsole(const wchar_t* text, std::size_t size) {
-    while (size > 0 && write_error == 0) {
+void WriteToConsole(Console& console, const wchar_t* text, std::size_t size) {
+    while (size > 0 && console.error == 0) {
         DWORD written = 0;
-        if (WriteConsoleW(screen, text, static_cast<DWORD>(size), &written, nullptr) == 0 || written == 0) {
-            write_error = EIO;
+        if (WriteConsoleW(console.handle, text, static_cast<DWORD>(size), &written, nullptr) == 0 || written == 0) {
+            console.error = EIO;
         }
         text += written;
         size -= written;
@@ -60,9 +69,9 @@ void WriteToConsole(const wchar_t* text, std::size_t size) {
 }
 
 // The cursor's position as a count of cells from the top of the buffer.
-bool CursorCell(long& cell) {
+bool CursorCell(const Console& console, long& cell) {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(screen, &info) == 0) return false;
+    if (GetConsoleScreenBufferInfo(console.handle, &info) == 0) return false;
     cell = static_cast<long>(info.dwCursorPosition.Y) * info.dwSize.X + info.dwCursorPosition.X;
     return true;
 }
@@ -78,33 +87,33 @@ std::size_t FinishSquare(wchar_t* text) {
 // Writes the first full block and sees how far the cursor moves: that
 // depends on the console's code page and font. Where it cannot be told,
 // the console is trusted to show it two columns wide.
-void MeasureBlock() {
+void MeasureBlock(Console& console) {
     long before = 0;
     long after = 0;
-    const bool measured = CursorCell(before);
-    WriteToConsole(&kBlock, 1);
-    blocks_per_square = BlocksPerSquare(measured && CursorCell(after) ? static_cast<int>(after - before) : -1);
+    const bool measured = CursorCell(console, before);
+    WriteToConsole(console, &kBlock, 1);
+    blocks_per_square = BlocksPerSquare(measured && CursorCell(console, after) ? static_cast<int>(after - before) : -1);
     if (blocks_per_square < 0) blocks_per_square = 1;
     wchar_t rest[2];
-    WriteToConsole(rest, FinishSquare(rest));
+    WriteToConsole(console, rest, FinishSquare(rest));
 }
 
 bool IsLeadByte(char byte) { return IsDBCSLeadByteEx(kGbk, static_cast<BYTE>(byte)) != 0; }
 
 // Shows at most kPiece bytes of GBK text on the console, with each line end
 // as CR LF as the C runtime writes it, and each full block two columns wide.
-void ShowOnConsole(const char* bytes, std::size_t size) {
+void ShowPiece(Console& console, const char* bytes, std::size_t size) {
     char gbk[1 + kPiece];
     std::size_t gbk_size = 0;
-    if (has_lead_byte) gbk[gbk_size++] = lead_byte;
+    if (console.has_lead_byte) gbk[gbk_size++] = console.lead_byte;
     std::memcpy(gbk + gbk_size, bytes, size);
     gbk_size += size;
     std::size_t whole = 0;  // the bytes before a character cut off at the end
     while (whole < gbk_size && !(IsLeadByte(gbk[whole]) && whole + 1 == gbk_size)) {
         whole += IsLeadByte(gbk[whole]) ? 2 : 1;
     }
-    has_lead_byte = whole < gbk_size;
-    lead_byte = has_lead_byte ? gbk[whole] : '\0';
+    console.has_lead_byte = whole < gbk_size;
+    console.lead_byte = console.has_lead_byte ? gbk[whole] : '\0';
 
     wchar_t decoded[1 + kPiece];
     const int decoded_size =
@@ -114,30 +123,34 @@ void ShowOnConsole(const char* bytes, std::size_t size) {
     for (int at = 0; at < decoded_size; ++at) {
         const wchar_t character = decoded[at];
         if (character == kBlock && blocks_per_square < 0) {
-            WriteToConsole(text, text_size);
+            WriteToConsole(console, text, text_size);
             text_size = 0;
-            MeasureBlock();
+            MeasureBlock(console);
             continue;
         }
         if (character == L'\n') text[text_size++] = L'\r';
         text[text_size++] = character;
         if (character == kBlock) text_size += FinishSquare(text + text_size);
     }
-    WriteToConsole(text, text_size);
+    WriteToConsole(console, text, text_size);
+}
+
+void ShowOnConsole(Console& console, const char* bytes, std::size_t size) {
+    for (std::size_t done = 0; done < size; done += kPiece) {
+        ShowPiece(console, bytes + done, size - done < kPiece ? size - done : kPiece);
+    }
 }
 
 void Show(const char* bytes, std::size_t size) {
-    if (screen == INVALID_HANDLE_VALUE) return WriteToFile(bytes, size);
-    for (std::size_t done = 0; done < size; done += kPiece) {
-        ShowOnConsole(bytes + done, size - done < kPiece ? size - done : kPiece);
-    }
+    if (screen.handle == INVALID_HANDLE_VALUE) return WriteToFile(bytes, size);
+    ShowOnConsole(screen, bytes, size);
 }
 
 // Text mode: CR LF is read as one line end, and Ctrl-Z ends the input.
 // Once output has failed, there is nothing left to read for.
 long Read(char* buffer, std::size_t size) {
     if (interactive) output.Drain(Show);
-    if (write_error != 0) return 0;
+    if (WriteError() != 0) return 0;
     errno = 0;
     const int got = _read(0, buffer, static_cast<unsigned>(size));
     if (got < 0) read_error = errno != 0 ? errno : EIO;
@@ -155,15 +168,24 @@ const char* console::HelpNotes() {
         "Full documentation: README.md, beside chessboard.exe\n");
 }
 
+int console::Print(const char* text, bool error) {
+    HANDLE handle = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (!IsConsole(handle)) return PrintToStream(text, error ? stderr : stdout);
+    Console shown;
+    shown.handle = handle;
+    ShowOnConsole(shown, text, std::strlen(text));
+    return shown.error;
+}
+
 void console::Open() {
     HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (IsConsole(standard_output)) screen = standard_output;
-    interactive = screen != INVALID_HANDLE_VALUE || IsConsole(GetStdHandle(STD_INPUT_HANDLE));
+    if (IsConsole(standard_output)) screen.handle = standard_output;
+    interactive = screen.handle != INVALID_HANDLE_VALUE || IsConsole(GetStdHandle(STD_INPUT_HANDLE));
 }
 
 void console::Write(const char* text) { output.Append(text, Show); }
 
-int console::ReadChar() { return write_error != 0 ? kEndOfInput : input.Next(Read); }
+int console::ReadChar() { return WriteError() != 0 ? kEndOfInput : input.Next(Read); }
 
 int console::ReadError() { return read_error; }
 
@@ -176,5 +198,5 @@ int console::RunCommand(const char* command_line) {
 
 int console::Close() {
     output.Drain(Show);
-    return write_error;
+    return WriteError();
 }

@@ -1,9 +1,7 @@
 // POSIX: the program's own messages through gettext, from the catalogue of
 // the text domain "chessboard", in the locale's language and charset.
 // Where the C library has no gettext (CHESSBOARD_NLS 0), they stay English.
-#include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 
 #include "console.h"
@@ -39,11 +37,3 @@ const char* console::Translate(const char* english) {
 #else
 const char* console::Translate(const char* english) { return english; }
 #endif
-
-int console::Print(const char* text, bool error) {
-    FILE* const stream = error ? stderr : stdout;
-    errno = 0;
-    (void)std::fputs(text, stream);  // ferror tells below
-    if (std::fflush(stream) == 0 && std::ferror(stream) == 0) return 0;
-    return errno != 0 ? errno : EIO;
-}
