@@ -476,40 +476,29 @@ TEST(TerminalTest, SignalDuringTheWaitLeavesTheTerminalAsItWas) {
     }
 }
 
-// Started in the background (`chessboard &`), the program leaves the
-// terminal's settings alone: it stops when it reads, as any job does, with
-// echo on, and once brought to the foreground takes the choice.
-TEST(TerminalTest, BackgroundJobLeavesTheTerminalAlone) {
-    TerminalRun run;
-    run.environment = kUtf8;
-    run.background = true;
-    run.keys = "1\r";
-    run.terminal.start_row = 5;
-    const TerminalSession session = RunInTerminal(run);
-    EXPECT_TRUE(session.stopped);
-    EXPECT_TRUE(session.echo_while_stopped);
-    EXPECT_EQ(session.screen.substr(session.screen.size() - kYellowBoard.size()), kYellowBoard);
-    EXPECT_EQ(session.status, 0);
-    EXPECT_TRUE(session.settings_restored);
-    EXPECT_EQ(session.left_for_shell, "");
-}
-
-// Ctrl-Z while it waits: the settings come back before it stops, and once
-// it goes on (fg), the menu takes the choice as ever.
-TEST(TerminalTest, StoppedDuringTheWaitGoesOnCleanly) {
-    TerminalRun run;
-    run.environment = kUtf8;
-    run.signal_when_asked = SIGTSTP;
-    run.keys = "1\r";
-    run.terminal.start_row = 5;
-    const TerminalSession session = RunInTerminal(run);
-    EXPECT_TRUE(session.stopped);
-    EXPECT_TRUE(session.echo_while_stopped);
-    EXPECT_EQ(session.screen.substr(session.screen.size() - kYellowBoard.size()), kYellowBoard);
-    EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1);
-    EXPECT_EQ(session.status, 0);
-    EXPECT_TRUE(session.settings_restored);
-    EXPECT_EQ(session.left_for_shell, "");
+// Stopped and then brought back to the foreground (fg): the settings are
+// as they were while it is stopped, and the menu takes the choice as ever.
+// Ctrl-Z while it waits for the answers stops it once they are in; started
+// in the background (`chessboard &`), it leaves the terminal's settings
+// alone and stops when it reads, as any job does.
+TEST(TerminalTest, StoppedJobGoesOnCleanly) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "started in the background" : "Ctrl-Z while it waits");
+        TerminalRun run;
+        run.environment = kUtf8;
+        run.background = background;
+        run.signal_when_asked = background ? 0 : SIGTSTP;
+        run.keys = "1\r";
+        run.terminal.start_row = 5;
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_TRUE(session.stopped);
+        EXPECT_TRUE(session.echo_while_stopped);
+        EXPECT_EQ(session.screen.substr(session.screen.size() - kYellowBoard.size()), kYellowBoard);
+        EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1);
+        EXPECT_EQ(session.status, 0);
+        EXPECT_TRUE(session.settings_restored);
+        EXPECT_EQ(session.left_for_shell, "");
+    }
 }
 
 }  // namespace
