@@ -19,21 +19,25 @@ long MillisecondsSince(const timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
-// One read from the terminal, at most `most` bytes: the answers are taken
-// out and the keys handed to `take`. What read() returned.
+// At most this many bytes at a time, so that the keys always have room.
+std::size_t MostKeys(const Conversation& terminal) {
+    return terminal.keys != nullptr ? std::min(terminal.keys->room(), kChunk) : kChunk;
+}
+
+// One read from the terminal, of at most `most` bytes: the answers are
+// taken out and the keys handed to `take`. What read() returned.
 template <typename Take>
-ssize_t ReadAndFilter(int channel, TerminalReplies& replies, std::size_t most, Take take) {
+ssize_t ReadAndFilter(Conversation& terminal, std::size_t most, Take take) {
     char keys[TerminalReplies::kMaxHeld + kChunk];
     char* const read_into = keys + TerminalReplies::kMaxHeld;
-    const ssize_t got = read(channel, read_into, most < kChunk ? most : kChunk);
-    if (got > 0) take(keys, replies.Filter(read_into, static_cast<std::size_t>(got), keys));
+    const ssize_t got = read(terminal.channel, read_into, std::min(most, kChunk));
+    if (got > 0) take(keys, terminal.replies.Filter(read_into, static_cast<std::size_t>(got), keys));
     return got;
 }
 
-ssize_t ReadKeys(int channel, TerminalReplies& replies, TypedKeys* keys) {
-    const std::size_t most = keys != nullptr ? keys->room() : kChunk;
-    return ReadAndFilter(channel, replies, most, [keys](const char* bytes, std::size_t size) {
-        if (keys != nullptr) keys->Take(bytes, size);
+ssize_t ReadKeys(Conversation& terminal) {
+    return ReadAndFilter(terminal, MostKeys(terminal), [&terminal](const char* bytes, std::size_t size) {
+        if (terminal.keys != nullptr) terminal.keys->Take(bytes, size);
     });
 }
 
@@ -46,9 +50,10 @@ bool Readable(int fd) {
     return poll(&stream, 1, 0) > 0 && (stream.revents & POLLIN) != 0;
 }
 
-void TakeTypedLines(int channel, TerminalReplies& replies, TypedKeys& keys) {
-    while (Readable(channel) && !keys.full()) {
-        const ssize_t got = ReadAndFilter(channel, replies, keys.room(), [&keys](const char* bytes, std::size_t size) {
+void TakeTypedLines(Conversation& terminal) {
+    TypedKeys& keys = *terminal.keys;
+    while (Readable(terminal.channel) && !keys.full()) {
+        const ssize_t got = ReadAndFilter(terminal, keys.room(), [&keys](const char* bytes, std::size_t size) {
             std::size_t lines = size;
             while (lines > 0 && bytes[lines - 1] != '\n') --lines;
             keys.TakeShown(bytes, lines);
@@ -59,28 +64,27 @@ void TakeTypedLines(int channel, TerminalReplies& replies, TypedKeys& keys) {
     }
 }
 
-void TakeTypedLine(int channel, TerminalReplies& replies, TypedKeys* keys) {
-    if (!Readable(channel)) return;
-    ReadAndFilter(
-        channel, replies, keys != nullptr ? keys->room() : kChunk, [keys](const char* bytes, std::size_t size) {
-            if (keys != nullptr) keys->TakeShown(bytes, size);
-        });
+void TakeTypedLine(Conversation& terminal) {
+    if (!Readable(terminal.channel)) return;
+    ReadAndFilter(terminal, MostKeys(terminal), [&terminal](const char* bytes, std::size_t size) {
+        if (terminal.keys != nullptr) terminal.keys->TakeShown(bytes, size);
+    });
 }
 
-void Collect(int channel, TerminalReplies& replies, TypedKeys* keys, const timespec& start) {
+void Collect(Conversation& terminal) {
     long last_byte = -kGraceMs;
-    while (replies.due() > 0 && (keys == nullptr || !keys->full())) {
+    while (terminal.replies.due() > 0 && (terminal.keys == nullptr || !terminal.keys->full())) {
         const long until = std::min(std::max(kPatienceMs, last_byte + kGraceMs), kPatienceMs + kMostGraceMs);
-        const long left = until - MillisecondsSince(start);
+        const long left = until - MillisecondsSince(terminal.start);
         if (left <= 0) return;
-        pollfd answer{channel, POLLIN, 0};
+        pollfd answer{terminal.channel, POLLIN, 0};
         const int ready = poll(&answer, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;  // a signal, taken once the answers are in
-        if (ready <= 0 || HungUp(ReadKeys(channel, replies, keys))) return;
-        last_byte = MillisecondsSince(start);
+        if (ready <= 0 || HungUp(ReadKeys(terminal))) return;
+        last_byte = MillisecondsSince(terminal.start);
     }
 }
 
-void TakeLeftOver(int channel, TerminalReplies& replies, TypedKeys* keys) {
-    if (Readable(channel)) ReadKeys(channel, replies, keys);
+void TakeLeftOver(Conversation& terminal) {
+    if (Readable(terminal.channel)) ReadKeys(terminal);
 }

@@ -59,7 +59,7 @@ int AnsiColour(int colour) {
 }
 
 // One component of an X colour, 1 to 4 hex digits, scaled to 0-255; -1
-// where there is none.
+// if there is none.
 int Component(const char*& at) {
     long value = 0;
     long most = 0;
@@ -105,10 +105,10 @@ std::size_t ColourQuestions(char (&questions)[kColourQuestionsSize]) {
 }
 
 bool ColourSequences(const char* command_line,
-                     const ColourAnswers& answers,
-                     bool truecolor,
-                     WindowColours window,
+                     const TerminalColours& terminal,
                      char (&sequences)[kColourSequencesSize]) {
+    const ColourAnswers& answers = terminal.answers;
+    const WindowColours window = terminal.window;
     const int colour = ColourOf(command_line);
     if (colour <= 0) return false;  // colour 0 is black on black
     Rgb rgb = kConsolePalette[colour];
@@ -132,7 +132,7 @@ bool ColourSequences(const char* command_line,
     int text_length = 0;
     if (set_window && taken) {
         text_length = std::snprintf(text, room, "\033[39;49m");
-    } else if (truecolor) {
+    } else if (terminal.truecolor) {
         text_length = std::snprintf(text, room, "\033[38;2;%d;%d;%d;48;2;0;0;0m", rgb.red, rgb.green, rgb.blue);
     } else {
         text_length = std::snprintf(text, room, "\033[%d;40m", AnsiColour(colour));

@@ -1,5 +1,5 @@
 // `color` on a terminal: the console's colour, as the terminal itself draws
-// it where it says how, for the whole window where it can take it.
+// it if it says how, for the whole window if it can take it.
 #ifndef CHESSBOARD_COLOURS_POSIX_H
 #define CHESSBOARD_COLOURS_POSIX_H
 
@@ -16,7 +16,7 @@ struct ColourAnswers {
 
 // Whether a terminal takes the window's colours (OSC 10 and 11), told from
 // its environment:
-// - kAsAnswered: where it answers for its text colour, it takes them; ask.
+// - kAsAnswered: if it answers for its text colour, it takes them; ask.
 // - kTakenUnasked: tmux (TMUX), which takes them for the pane but answers
 //   no colour question: nothing to ask.
 // - kLeft: GNU screen (STY), which would pass on the background alone,
@@ -37,25 +37,30 @@ std::size_t ColourQuestions(char (&questions)[kColourQuestionsSize]);
 // Room for the escape sequences of any `color` command line.
 constexpr std::size_t kColourSequencesSize = 128;
 
+// What is known of a terminal's colours: what it answered, whether it
+// takes 24-bit colours, and what it does with the window's.
+struct TerminalColours {
+    const ColourAnswers& answers;
+    bool truecolor;
+    WindowColours window;
+};
+
 // Writes into `sequences` what carries out a `color X` command line on a
-// terminal: text colour X of the console palette, on black. The colour is
-// the terminal's own palette colour where it answered it, otherwise the
-// console's. Where the terminal takes the window's colours (it answered for
-// its text colour, or `window` is kTakenUnasked), the window's default
-// colours (OSC 10 and 11) become it and the text goes on in the default
-// colours (SGR 39;49), so that all the window, earlier text included, is
-// one shade. Where it answered nothing of the kind, the window's colours
-// are set all the same (some terminals take them without answering) and
-// the text that follows gets the colour itself (SGR: 24-bit with
-// `truecolor`, otherwise the 16-colour code that every colour terminal
-// knows). Where the window's colours must be left (kLeft) or the terminal
-// answered for its background alone, only the text that follows gets the
-// colour. False, with nothing written, for any other command line and for a
-// colour the same as the background, which `color` refuses.
+// terminal: text colour X, on black, in the terminal's own palette colour
+// if it answered it, otherwise the console's.
+// - The terminal takes the window's colours (it answered for its text
+//   colour, or kTakenUnasked): the window's default colours (OSC 10 and 11)
+//   become it and the text goes on in the default colours (SGR 39;49), so
+//   that all the window, earlier text included, is one shade.
+// - It answered nothing of the kind: the window's colours are set all the
+//   same (some terminals take them unasked), and the text that follows
+//   gets the colour itself (SGR: 24-bit if `truecolor`, otherwise one of
+//   the 16 colours that every colour terminal knows).
+// - kLeft, or it answered for its background alone: the text alone.
+// False, with nothing written, for any other command line, and for black,
+// which `color` refuses on black.
 bool ColourSequences(const char* command_line,
-                     const ColourAnswers& answers,
-                     bool truecolor,
-                     WindowColours window,
+                     const TerminalColours& terminal,
                      char (&sequences)[kColourSequencesSize]);
 
 #endif

@@ -15,33 +15,40 @@
 #include "buffers.h"
 #include "collect-posix.h"
 #include "colours-posix.h"
+#include "console-common.h"
 #include "console.h"
 #include "measure-posix.h"
 #include "replies-posix.h"
-#include "stdio-print.h"
 #include "terminal-posix.h"
 
 namespace {
 
-OutputBuffer output;
-InputBuffer input;
-bool terminal_output = false;
-bool interactive = false;  // either end is a terminal: show the output before each wait
-bool dumb = false;         // TERM=dumb: no escape sequences
-bool converting = false;   // text goes through the converter
-GbkToTerminal converter;
-TerminalReplies replies;
-bool answers_on_input = false;  // the terminal's answers come on standard input
-WindowColours window_colours = WindowColours::kAsAnswered;
-int read_error = 0, write_error = 0;
-
 // Keys typed before the prompt came out were shown before it, Enter
 // included, so the prompt's line has no end of its own: it is ended before
 // whatever follows, as the terminal does for keys typed after it.
-bool keyboard = false;            // standard input is a terminal too
-char last_written = '\n';         // the last byte handed to the console
-bool read_since_written = false;  // input taken since then
-bool typed_after_prompt = false;  // and some of it typed once the prompt was out
+struct PromptLine {
+    bool keyboard = false;            // standard input is a terminal too
+    char last_written = '\n';         // the last byte handed to the console
+    bool read_since_written = false;  // input taken since then
+    bool typed_after_prompt = false;  // and some of it typed once the prompt was out
+};
+
+// All that the console keeps.
+struct Console {
+    OutputBuffer output;
+    InputBuffer input;
+    bool terminal_output = false;
+    bool interactive = false;  // either end is a terminal: show the output before each wait
+    bool dumb = false;         // TERM=dumb: no escape sequences
+    bool converting = false;   // text goes through the converter
+    GbkToTerminal converter;
+    TerminalReplies replies;
+    bool answers_on_input = false;  // the terminal's answers come on standard input
+    WindowColours window_colours = WindowColours::kAsAnswered;
+    int read_error = 0, write_error = 0;
+    PromptLine prompt;
+};
+Console state;
 
 // The common convention of terminals that take 24-bit colours.
 bool HasTrueColour() {
@@ -61,7 +68,7 @@ void AwaitReady(int fd, short events) {
 
 // After a failed write, the rest of the output is dropped.
 void WriteAll(const char* bytes, std::size_t size) {
-    while (size > 0 && write_error == 0) {
+    while (size > 0 && state.write_error == 0) {
         errno = 0;
         const ssize_t written = write(STDOUT_FILENO, bytes, size);
         if (written > 0) {
@@ -70,27 +77,27 @@ void WriteAll(const char* bytes, std::size_t size) {
         } else if (WouldBlock(errno)) {
             AwaitReady(STDOUT_FILENO, POLLOUT);
         } else if (errno != EINTR) {
-            write_error = errno != 0 ? errno : EIO;
+            state.write_error = errno != 0 ? errno : EIO;
         }
     }
 }
 
 // For what must go out at once, not through the buffer.
-bool WriteNow(const char* bytes, std::size_t size) {
+int WriteNow(void* /*context*/, const char* bytes, std::size_t size) {
     WriteAll(bytes, size);
-    return write_error == 0;
+    return state.write_error;
 }
 
 void Show(const char* bytes, std::size_t size) {
-    if (!converting) return WriteAll(bytes, size);
-    static char converted[GbkToTerminal::kMaxOutput];
+    if (!state.converting) return WriteAll(bytes, size);
     for (std::size_t done = 0; done < size; done += GbkToTerminal::kMaxInput) {
+        char converted[GbkToTerminal::kMaxOutput];
         const std::size_t piece = size - done < GbkToTerminal::kMaxInput ? size - done : GbkToTerminal::kMaxInput;
-        WriteAll(converted, converter.Convert(bytes + done, piece, converted));
+        WriteAll(converted, state.converter.Convert(bytes + done, piece, converted));
     }
 }
 
-// One read of standard input, waited for where it is not ready.
+// One read of standard input, waited for if it is not ready.
 long ReadOnce(char* buffer, std::size_t size) {
     for (;;) {
         errno = 0;
@@ -99,7 +106,7 @@ long ReadOnce(char* buffer, std::size_t size) {
         if (WouldBlock(errno)) {
             AwaitReady(STDIN_FILENO, POLLIN);
         } else if (errno != EINTR) {
-            read_error = errno != 0 ? errno : EIO;
+            state.read_error = errno != 0 ? errno : EIO;
             return got;
         }
     }
@@ -120,7 +127,7 @@ long ReadKeys(char* buffer, std::size_t size) {
     for (;;) {
         const long got = ReadOnce(read_into, size - TerminalReplies::kMaxHeld);
         if (got <= 0) return got;
-        const std::size_t keys = replies.Filter(read_into, static_cast<std::size_t>(got), buffer);
+        const std::size_t keys = state.replies.Filter(read_into, static_cast<std::size_t>(got), buffer);
         if (keys > 0) return static_cast<long>(keys);
         if (EndedByEof(read_into, static_cast<std::size_t>(got))) return 0;
     }
@@ -129,33 +136,36 @@ long ReadKeys(char* buffer, std::size_t size) {
 // Once output has failed, nothing more can be shown, so there is nothing
 // left to read for: the input counts as ended.
 long Read(char* buffer, std::size_t size) {
-    if (keyboard && !Readable(STDIN_FILENO)) typed_after_prompt = true;
-    if (interactive) output.Drain(Show);
-    if (write_error != 0) return 0;
-    return answers_on_input ? ReadKeys(buffer, size) : ReadOnce(buffer, size);
+    if (state.prompt.keyboard && !Readable(STDIN_FILENO)) state.prompt.typed_after_prompt = true;
+    if (state.interactive) state.output.Drain(Show);
+    if (state.write_error != 0) return 0;
+    return state.answers_on_input ? ReadKeys(buffer, size) : ReadOnce(buffer, size);
 }
 
-// Where the keys taken since the prompt were all typed before it. Only at
-// a keyboard.
+// Ends the prompt's line before `text` if the keys taken since the prompt
+// were all typed before it (PromptLine). Only at a keyboard.
 void EndThePromptsLine(const char* text) {
-    const bool unended = read_since_written && !typed_after_prompt && last_written != '\n';
-    read_since_written = typed_after_prompt = false;
-    if (unended && text[0] != '\n') output.Append("\n", Show);
-    if (text[0] != '\0') last_written = text[std::strlen(text) - 1];
+    PromptLine& prompt = state.prompt;
+    const bool unended = prompt.read_since_written && !prompt.typed_after_prompt && prompt.last_written != '\n';
+    prompt.read_since_written = prompt.typed_after_prompt = false;
+    if (unended && text[0] != '\n') state.output.Append("\n", Show);
+    if (text[0] != '\0') prompt.last_written = text[std::strlen(text) - 1];
 }
 
 // How wide the terminal draws the full block decides how each filled
 // square is written, and its colours how `color` is carried out. Both are
 // asked once, before anything else is shown, so that the menu and the board
-// are written knowing them. The colours are asked only where the answers
+// are written knowing them. The colours are asked only if the answers
 // are used.
 void AskTerminal() {
     char block[GbkToTerminal::kMaxEncoded];
-    const std::size_t block_size = converter.Block(block);  // 0 where the charset lacks it: "??" anyway
-    const bool ask_colours = window_colours == WindowColours::kAsAnswered;
+    const std::size_t block_size = state.converter.Block(block);  // 0 if the charset lacks it: "??" anyway
+    const bool ask_colours = state.window_colours == WindowColours::kAsAnswered;
     if (block_size == 0 && !ask_colours) return;
-    converter.SetBlockAdvance(
-        MeasureAdvance(block, block_size, ask_colours, WriteNow, replies, input, answers_on_input));
+    TerminalLink terminal{Writer{WriteNow, nullptr}, state.replies, state.input};
+    const Measured measured = MeasureAdvance(Measurement{block, block_size, ask_colours}, terminal);
+    state.answers_on_input = measured.answers_on_input;
+    state.converter.SetBlockAdvance(measured.advance);
 }
 
 }  // namespace
@@ -176,40 +186,38 @@ const char* console::HelpNotes() {
 }
 
 void console::Open() {
-    terminal_output = isatty(STDOUT_FILENO) != 0;
-    interactive = terminal_output || isatty(STDIN_FILENO) != 0;
-    if (!terminal_output) return;
-    keyboard = isatty(STDIN_FILENO) != 0;
+    state.terminal_output = isatty(STDOUT_FILENO) != 0;
+    state.interactive = state.terminal_output || isatty(STDIN_FILENO) != 0;
+    if (!state.terminal_output) return;
+    state.prompt.keyboard = isatty(STDIN_FILENO) != 0;
     const char* term = std::getenv("TERM");
-    dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
-    window_colours = WindowColoursOf(term);
-    (void)std::setlocale(LC_CTYPE, "");  // where it fails, the C locale stands, taken for UTF-8
-    // Where the C library cannot convert, the bytes go out as they are.
-    converting = converter.Open(nl_langinfo(CODESET));
-    if (converting && !dumb) AskTerminal();
+    state.dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+    state.window_colours = WindowColoursOf(term);
+    (void)std::setlocale(LC_CTYPE, "");  // if it fails, the C locale stands, taken for UTF-8
+    // If the C library cannot convert, the bytes go out as they are.
+    state.converting = state.converter.Open(nl_langinfo(CODESET));
+    if (state.converting && !state.dumb) AskTerminal();
 }
 
 void console::Write(const char* text) {
-    if (keyboard) EndThePromptsLine(text);
-    output.Append(text, Show);
+    if (state.prompt.keyboard) EndThePromptsLine(text);
+    state.output.Append(text, Show);
 }
 
 int console::ReadChar() {
-    if (write_error != 0) return kEndOfInput;
-    read_since_written = true;
-    return input.Next(Read);
+    if (state.write_error != 0) return kEndOfInput;
+    state.prompt.read_since_written = true;
+    return state.input.Next(Read);
 }
 
-int console::ReadError() { return read_error; }
+int console::ReadError() { return state.read_error; }
 
 // No shell is needed: the only command, `color`, becomes escape sequences,
 // which follow the pending text in order.
 int console::RunCommand(const char* command_line) {
     char sequences[kColourSequencesSize];
-    if (!terminal_output || dumb ||
-        !ColourSequences(command_line, replies.colours(), HasTrueColour(), window_colours, sequences)) {
-        return 1;
-    }
+    const TerminalColours colours{state.replies.colours(), HasTrueColour(), state.window_colours};
+    if (!state.terminal_output || state.dumb || !ColourSequences(command_line, colours, sequences)) return 1;
     Write(sequences);
     return 0;
 }
@@ -217,6 +225,6 @@ int console::RunCommand(const char* command_line) {
 int console::Print(const char* text, bool error) { return PrintToStream(text, error ? stderr : stdout); }
 
 int console::Close() {
-    output.Drain(Show);
-    return write_error;
+    state.output.Drain(Show);
+    return state.write_error;
 }

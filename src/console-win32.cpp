@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "buffers.h"
+#include "console-common.h"
 #include "console.h"
 #include "square.h"
-#include "stdio-print.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ bool CursorCell(const Console& console, long& cell) {
     return true;
 }
 
-// A filled square after its first full block: one more where the block
-// took one column, "??" where it took none.
+// A filled square after its first full block: one more if the block
+// took one column, "??" if it took none.
 std::size_t FinishSquare(wchar_t* text) {
     if (blocks_per_square == 2) text[0] = kBlock;
     if (blocks_per_square == 0) text[0] = text[1] = L'?';
@@ -85,7 +85,7 @@ std::size_t FinishSquare(wchar_t* text) {
 }
 
 // Writes the first full block and sees how far the cursor moves: that
-// depends on the console's code page and font. Where it cannot be told,
+// depends on the console's code page and font. If it cannot be told,
 // the console is trusted to show it two columns wide.
 void MeasureBlock(Console& console) {
     long before = 0;

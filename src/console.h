@@ -5,6 +5,10 @@
 // Output waits in a buffer and is shown when the program is about to wait
 // for input at a terminal, runs a command or ends, or when the buffer is
 // full. Files and pipes get the bytes unchanged.
+//
+// Errors: a call that can fail returns 0, or why it failed as an errno
+// value. The platform layers keep to that; there, a lookup that finds
+// nothing returns -1, and a question of yes or no a bool.
 #ifndef CHESSBOARD_CONSOLE_H
 #define CHESSBOARD_CONSOLE_H
 
@@ -25,14 +29,18 @@ const char* HelpNotes();
 
 // The program's own text `english` (its help, version and messages, not
 // the menu or the board, which are the same in every language), translated
-// where the user's language has it: on POSIX as the locale says, in the
+// if the user's language has it: on POSIX as the locale says, in the
 // locale's charset; on Windows as the user's interface language says.
 const char* Translate(const char* english);
 
-// Shows such text at once on standard output, or on standard error where
+// Shows such text at once on standard output, or on standard error if
 // `error`, apart from the console's buffer: in a Windows console as it
-// reads there. Returns 0, or why it could not be written (an errno value).
+// reads there. 0 or an errno value.
 int Print(const char* text, bool error);
+
+// Reports an error on standard error: `format`, translated, with "%s" for
+// what the errno value `error` says.
+void ReportError(const char* format, int error);
 
 // Looks at what standard input and output are. Called once, first.
 void Open();
@@ -46,17 +54,16 @@ void Write(const char* text);
 // (non-blocking) is waited for.
 int ReadChar();
 
-// Why the input could not be read (an errno value), or 0 where it ended.
+// Why the input could not be read (an errno value), or 0 if it ended.
 int ReadError();
 
-// Hands a command line to the command interpreter and returns 0 for
-// success. What it changes on the screen comes after the text written
-// before it.
+// Hands a command line to the command interpreter; 0 for success. What it
+// changes on the screen comes after the text written before it.
 int RunCommand(const char* command_line);
 
 // Shows what is pending, so that a message on standard error comes after
-// it. Returns 0, or why some output could not be written (an errno
-// value); what follows a failed write is dropped.
+// it; 0, or why some output could not be written (an errno value). What
+// follows a failed write is dropped.
 int Close();
 
 }  // namespace console

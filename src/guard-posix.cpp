@@ -28,12 +28,15 @@ constexpr int kNotedCount = sizeof kNotedSignals / sizeof kNotedSignals[0];
 constexpr int kFaultCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
 
 // The terminal and its settings, for the signal handlers too.
-int channel = -1;
-termios saved;
-volatile sig_atomic_t quiet = 0;  // the settings are not the saved ones
-volatile sig_atomic_t noted = 0;  // a signal to take, or 0
-struct sigaction previous[kNotedCount + kFaultCount];
-bool guarding = false;
+struct Guarded {
+    int channel = -1;
+    termios saved;
+    volatile sig_atomic_t quiet = 0;  // the settings are not the saved ones
+    volatile sig_atomic_t noted = 0;  // a signal to take, or 0
+    struct sigaction previous[kNotedCount + kFaultCount];
+    bool guarding = false;  // the signals' own actions are in `previous`
+};
+Guarded state;
 
 int SignalAt(int index) { return index < kNotedCount ? kNotedSignals[index] : kFaultSignals[index - kNotedCount]; }
 
@@ -45,12 +48,12 @@ void SetSettings(const termios& settings) {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &old);
-    tcsetattr(channel, TCSANOW, &settings);
+    tcsetattr(state.channel, TCSANOW, &settings);
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void Note(int signal_number) {
-    if (noted == 0 || noted == SIGTSTP) noted = signal_number;
+    if (state.noted == 0 || state.noted == SIGTSTP) state.noted = signal_number;
 }
 
 void Install(int signal_number, void (*handler)(int)) {
@@ -73,18 +76,18 @@ void RestoreAndRaise(int signal_number) {
 }
 
 // Signals that the program's parent ignores stay ignored.
-void Guard() {
+void GuardSignals() {
     for (int i = 0; i < kNotedCount + kFaultCount; ++i) {
-        sigaction(SignalAt(i), nullptr, &previous[i]);
-        if (previous[i].sa_handler != SIG_IGN) Install(SignalAt(i), i < kNotedCount ? Note : RestoreAndRaise);
+        sigaction(SignalAt(i), nullptr, &state.previous[i]);
+        if (state.previous[i].sa_handler != SIG_IGN) Install(SignalAt(i), i < kNotedCount ? Note : RestoreAndRaise);
     }
-    guarding = true;
+    state.guarding = true;
 }
 
 // Echo off, and the keys as they come: nothing the terminal sends waits in
 // a line for its end.
 termios QuietSettings() {
-    termios settings = saved;
+    termios settings = state.saved;
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
@@ -94,29 +97,29 @@ termios QuietSettings() {
 }  // namespace
 
 bool guard::Save(int terminal) {
-    channel = terminal;
-    return tcgetattr(channel, &saved) == 0;
+    state.channel = terminal;
+    return tcgetattr(state.channel, &state.saved) == 0;
 }
 
-const termios& guard::Saved() { return saved; }
+const termios& guard::Saved() { return state.saved; }
 
 void guard::Quiet() {
-    if (!guarding) Guard();
-    quiet = 1;
+    if (!state.guarding) GuardSignals();
+    state.quiet = 1;
     SetSettings(QuietSettings());
 }
 
 void guard::Restore() {
-    if (quiet) SetSettings(saved);
-    quiet = 0;
+    if (state.quiet) SetSettings(state.saved);
+    state.quiet = 0;
 }
 
-int guard::Noted() { return noted; }
+int guard::Noted() { return state.noted; }
 
 void guard::TakeNoted() {
-    const int signal_number = noted;
+    const int signal_number = state.noted;
     if (signal_number == 0) return;
-    noted = 0;
+    state.noted = 0;
     Restore();
     Raise(signal_number);
     Install(signal_number, Note);
@@ -124,8 +127,8 @@ void guard::TakeNoted() {
 
 void guard::Release() {
     Restore();
-    if (!guarding) return;
-    for (int i = 0; i < kNotedCount + kFaultCount; ++i) sigaction(SignalAt(i), &previous[i], nullptr);
-    guarding = false;
-    if (noted != 0) Raise(noted);
+    if (!state.guarding) return;
+    for (int i = 0; i < kNotedCount + kFaultCount; ++i) sigaction(SignalAt(i), &state.previous[i], nullptr);
+    state.guarding = false;
+    if (state.noted != 0) Raise(state.noted);
 }

@@ -10,7 +10,7 @@
 
 namespace guard {
 
-// Saves the settings of the terminal `channel`; false where it has none.
+// Saves the settings of the terminal `channel`; false if it has none.
 bool Save(int terminal);
 const termios& Saved();
 

@@ -30,7 +30,7 @@ void TypedKeys::Take(const char* keys, std::size_t size) {
     for (std::size_t at = 0; at < size && !ended_; ++at) Step(static_cast<unsigned char>(keys[at]));
 }
 
-// Whether `key` is the editing key c_cc[index], where that is enabled.
+// Whether `key` is the editing key c_cc[index], if that is enabled.
 bool TypedKeys::Is(unsigned char key, int index) const {
     const cc_t editing = settings_.c_cc[index];
     return editing != _POSIX_VDISABLE && key == editing;
@@ -54,7 +54,7 @@ void TypedKeys::Keep(unsigned char key) {
     if (!full()) bytes_[size_++] = static_cast<char>(key);
 }
 
-// A whole character, where the terminal takes UTF-8 as it edits.
+// A whole character, if the terminal takes UTF-8 as it edits.
 void TypedKeys::EraseCharacter() {
     if (size_ == line_start_) return;
     std::size_t to = size_ - 1;
@@ -82,7 +82,7 @@ void TypedKeys::Erase(std::size_t to) {
     size_ = to;
 }
 
-void TypedKeys::Show(WriteOut write_out) const {
+void TypedKeys::Show(const Writer& write) const {
     if ((settings_.c_lflag & ECHO) == 0) return;
 #ifdef ECHOCTL
     const bool carets = (settings_.c_lflag & ECHOCTL) != 0;
@@ -93,7 +93,7 @@ void TypedKeys::Show(WriteOut write_out) const {
     std::size_t length = 0;
     const auto put = [&](char byte) {
         if (length == sizeof shown) {
-            write_out(shown, length);
+            write(shown, length);
             length = 0;
         }
         shown[length++] = byte;
@@ -113,5 +113,5 @@ void TypedKeys::Show(WriteOut write_out) const {
             put(static_cast<char>(key));
         }
     }
-    if (length > 0) write_out(shown, length);
+    if (length > 0) write(shown, length);
 }

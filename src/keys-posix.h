@@ -11,12 +11,17 @@
 
 #include "buffers.h"
 
-// Writes `size` bytes to the terminal; false where that failed.
-using WriteOut = bool (*)(const char* bytes, std::size_t size);
+// Writes bytes to the terminal at once, through `write(context, bytes,
+// size)`, which returns 0 or an errno value.
+struct Writer {
+    int (*write)(void* context, const char* bytes, std::size_t size);
+    void* context;
+    int operator()(const char* bytes, std::size_t size) const { return write(context, bytes, size); }
+};
 
-// Where the terminal edits lines (ICANON), lines ended by Enter are final;
+// If the terminal edits lines (ICANON), lines ended by Enter are final;
 // the line still being typed can be erased a character (erase), a word
-// (word erase, where the settings have IEXTEN) or whole (kill), and end of
+// (word erase, if the settings have IEXTEN) or whole (kill), and end of
 // file (Ctrl-D) hands it over as it stands, or, on an empty line, ends the
 // input: keys after that are no input.
 class TypedKeys {
@@ -43,8 +48,8 @@ public:
 
     // Shows what the terminal has not: a shown key erased since is wiped
     // out, and the keys not shown are echoed as the terminal would have
-    // (control characters as ^X where it shows them so), where it echoes.
-    void Show(WriteOut write_out) const;
+    // (control characters as ^X if it shows them so), if it echoes.
+    void Show(const Writer& write) const;
 
 private:
     void Step(unsigned char key);

@@ -38,9 +38,9 @@ void WriteMenu() {
 int Exit(int status) {
     const int write_error = console::Close();
     const int read_error = console::ReadError();
-    if (read_error != 0) ReportError(console::Translate("chessboard: read error: %s\n"), read_error);
+    if (read_error != 0) console::ReportError(console::Translate("chessboard: read error: %s\n"), read_error);
     if (write_error == 0) return status;
-    ReportError(console::Translate("chessboard: write error: %s\n"), write_error);
+    console::ReportError(console::Translate("chessboard: write error: %s\n"), write_error);
     return 1;
 }
 
@@ -54,8 +54,8 @@ int EndOfInput() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int status = 0;
-    if (AnswerOptions(argc, argv, status)) return status;
+    const int answered = AnswerOptions(argc, argv);
+    if (answered != kNoOption) return answered;
     console::Open();
     bool done = false;
     while (!done) {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         const int discarded = choice == console::kEndOfInput ? choice : console::ReadChar();
         const Action action = ActionFor(choice);
         if (action != nullptr) {
-            action();  // even where the input ended right after the choice
+            action();  // even if the input ended right after the choice
             done = true;
         } else if (discarded == console::kEndOfInput) {
             return EndOfInput();

@@ -11,32 +11,37 @@
 #include "keys-posix.h"
 #include "replies-posix.h"
 
-// Writes `glyph` (in the terminal's charset) to the terminal on standard
-// output with `write_out`, between two cursor position requests, then wipes
-// it out and puts the cursor back; in the same write, where `ask_colours`,
-// asks for the terminal's colours (ColourQuestions), whose answers end up
-// in `replies.colours()`. Returns how many columns the cursor moved (0, 1
-// or 2), or -1 where that cannot be told (no glyph, size 0, included): the
-// answers do not come within about a second, the terminal cannot be read,
-// the program runs in the background, or the answers make no sense. A
-// cursor too near the right edge, where the glyph would wrap, is measured
-// again at the start of the next line.
-//
-// While it waits, echo and line editing are off (guard-posix.h), and the
-// keys typed meanwhile are edited as the terminal would have (TypedKeys):
-// they go to `input`, an end of input included, and are shown afterwards.
-// A signal that ends or stops the program takes effect once the answers
-// still due have come, within the same second, and the settings are back.
-//
-// `answers_on_input` comes back true where the answers come on standard
-// input: every later read from it must then pass through `replies`, which
-// takes out answers that come too late.
-int MeasureAdvance(const char* glyph,
-                   std::size_t size,
-                   bool ask_colours,
-                   WriteOut write_out,
-                   TerminalReplies& replies,
-                   InputBuffer& input,
-                   bool& answers_on_input);
+// The terminal on standard output, as the program asks it: how it is
+// written to, what takes its answers out of what it sends, and where the
+// keys typed meanwhile go.
+struct TerminalLink {
+    Writer write;
+    TerminalReplies& replies;
+    InputBuffer& input;
+};
+
+// What is asked: the columns that `glyph` (in the terminal's charset; none
+// where `glyph_size` is 0) moves the cursor, and, if `colours`, the
+// terminal's colours (their answers end up in the replies).
+struct Measurement {
+    const char* glyph;
+    std::size_t glyph_size;
+    bool colours;
+};
+
+struct Measured {
+    int advance;            // 0, 1 or 2 columns; -1 if that cannot be told
+    bool answers_on_input;  // every later read of standard input must go through the replies
+};
+
+// Asks, and waits for the answers at most about a second. Echo and line
+// editing are off meanwhile (guard-posix.h); the keys typed are edited as
+// the terminal would have (TypedKeys), kept for the input and shown once
+// the settings are back. A signal that ends or stops the program takes
+// effect once the answers still due are in. A cursor too near the right
+// edge is measured again at the start of the next line. No advance if the
+// terminal cannot be read, the program runs in the background, or the
+// answers make no sense.
+Measured MeasureAdvance(const Measurement& what, TerminalLink& terminal);
 
 #endif

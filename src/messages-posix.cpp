@@ -1,6 +1,6 @@
 // POSIX: the program's own messages through gettext, from the catalogue of
 // the text domain "chessboard", in the locale's language and charset.
-// Where the C library has no gettext (CHESSBOARD_NLS 0), they stay English.
+// If the C library has no gettext (CHESSBOARD_NLS 0), they stay English.
 #include <clocale>
 #include <cstdlib>
 
@@ -15,7 +15,7 @@ namespace {
 // as gettext's own tools read it, names another folder (a tree installed
 // elsewhere).
 bool Bind() {
-    (void)std::setlocale(LC_CTYPE, "");  // where it fails, the C locale stands
+    (void)std::setlocale(LC_CTYPE, "");  // if it fails, the C locale stands
     (void)std::setlocale(LC_MESSAGES, "");
     const char* folder = std::getenv("TEXTDOMAINDIR");
     return bindtextdomain("chessboard", folder != nullptr && folder[0] != '\0' ? folder : CHESSBOARD_LOCALEDIR) !=

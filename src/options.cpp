@@ -13,7 +13,7 @@ int Show(std::initializer_list<const char*> texts) {
     for (const char* text : texts) {
         const int error = console::Print(text, false);
         if (error != 0) {
-            ReportError(console::Translate("chessboard: write error: %s\n"), error);
+            console::ReportError(console::Translate("chessboard: write error: %s\n"), error);
             return 1;
         }
     }
@@ -59,22 +59,10 @@ int ShowVersion() {
 
 }  // namespace
 
-void ReportError(const char* format, int error) {
-    char message[512];
-    const int size = std::snprintf(message, sizeof message, format, std::strerror(error));
-    if (size > 0) (void)console::Print(message, true);  // where even that fails, the status tells
-}
-
-bool AnswerOptions(int argc, char** argv, int& status) {
+int AnswerOptions(int argc, char** argv) {
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            status = ShowHelp();
-            return true;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            status = ShowVersion();
-            return true;
-        }
+        if (std::strcmp(argv[i], "--help") == 0) return ShowHelp();
+        if (std::strcmp(argv[i], "--version") == 0) return ShowVersion();
     }
-    return false;
+    return kNoOption;
 }

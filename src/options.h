@@ -3,14 +3,12 @@
 #ifndef CHESSBOARD_OPTIONS_H
 #define CHESSBOARD_OPTIONS_H
 
-// Where the arguments ask for help or the version, writes it to standard
-// output, sets `status` (0, or 1 where it could not be written) and
-// returns true: the program then ends without its menu. The first of the
-// two wins; "--" ends the options.
-bool AnswerOptions(int argc, char** argv, int& status);
+constexpr int kNoOption = -1;
 
-// Reports an error on standard error: `format`, translated, with "%s" for
-// what the errno value `error` says.
-void ReportError(const char* format, int error);
+// If the arguments ask for help or the version, writes it to standard
+// output and returns the exit status (0, or 1 if it could not be written):
+// the program then ends without its menu. kNoOption otherwise. The first
+// of the two wins; "--" ends the options.
+int AnswerOptions(int argc, char** argv);
 
 #endif

@@ -5,7 +5,7 @@
 namespace {
 
 const char kEscape = '\033';
-const int kUnboundedLimit = 9999;  // where the window's size is unknown
+const int kUnboundedLimit = 9999;  // if the window's size is unknown
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 

@@ -10,7 +10,7 @@
 
 #include "colours-posix.h"
 
-// A cursor position, counted from 1 as terminals report it; 0, 0 where the
+// A cursor position, counted from 1 as terminals report it; 0, 0 if the
 // report lay outside the window.
 struct CursorPosition {
     int row, column;

@@ -6,7 +6,7 @@
 
 // How many full blocks make a filled square, given the columns that one
 // block moved the cursor: 2 columns, one block; 1, two blocks; 0 (the
-// block cannot be drawn), none, and the square is "??" instead. -1 where
+// block cannot be drawn), none, and the square is "??" instead. -1 if
 // the advance tells nothing, and the caller's own guess stands.
 int BlocksPerSquare(int advance);
 

@@ -16,7 +16,7 @@ const char kBlock[] = "\xE2\x96\x88";        // U+2588 FULL BLOCK in UTF-8
 const char kGbkBlock[] = "\xA8\x80";         // and in GBK
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
 const std::size_t kUtf8Size = 3;             // of each of them
-// What iconv_open returns where it cannot convert.
+// What iconv_open returns if it cannot convert.
 iconv_t NoConverter() { return reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
 
 // A C or POSIX locale says nothing of the terminal, which is all but
@@ -93,7 +93,7 @@ void GbkToTerminal::SetBlockAdvance(int columns) {
     SetFilled(block, block_size, blocks > 0 ? blocks : 2);
 }
 
-// A filled square: `copies` blocks, or as many "?" where there is none.
+// A filled square: `copies` blocks, or as many "?" if there is none.
 void GbkToTerminal::SetFilled(const char* block, std::size_t block_size, int copies) {
     filled_size_ = 0;
     for (int copy = 0; copy < copies; ++copy) {
@@ -112,7 +112,7 @@ std::size_t GbkToTerminal::PutFilled(char* out) const {
     return filled_size_;
 }
 
-// One character of UTF-8 in the terminal's charset; 0 where it lacks it.
+// One character of UTF-8 in the terminal's charset; 0 if it lacks it.
 std::size_t GbkToTerminal::Encode(const char* utf8, std::size_t size, char* out) {
     if (utf8_terminal_) {
         std::memcpy(out, utf8, size);

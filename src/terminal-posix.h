@@ -26,7 +26,7 @@ public:
     void Close();
 
     // The full block in the terminal's charset, written to `out`; its
-    // length, or 0 where the charset lacks it.
+    // length, or 0 if the charset lacks it.
     std::size_t Block(char (&out)[kMaxEncoded]);
 
     // Each filled square is two columns wide, as on the console. Until the

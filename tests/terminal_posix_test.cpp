@@ -272,8 +272,10 @@ TEST(BlocksPerSquareTest, FromTheBlocksAdvance) {
 // What `color` writes to a terminal that answered nothing about its colours.
 std::string Sequences(const char* command_line, bool truecolor) {
     char sequences[kColourSequencesSize];
-    return ColourSequences(command_line, ColourAnswers{}, truecolor, WindowColours::kAsAnswered, sequences) ? sequences
-                                                                                                            : "(none)";
+    const ColourAnswers none{};
+    return ColourSequences(command_line, TerminalColours{none, truecolor, WindowColours::kAsAnswered}, sequences)
+               ? sequences
+               : "(none)";
 }
 
 TEST(ColourSequencesTest, ColorCommandSetsTextColourOnBlack) {
@@ -395,12 +397,12 @@ TEST(TypedKeysTest, EditedAsTheTerminalWould) {
         keys.Take(c.typed.data(), c.typed.size());
         EXPECT_EQ(std::string(keys.bytes(), keys.size()), c.kept);
         EXPECT_EQ(keys.ended(), c.ended);
-        static std::string echo;
-        echo.clear();
-        keys.Show([](const char* bytes, std::size_t size) {
-            echo.append(bytes, size);
-            return true;
-        });
+        std::string echo;
+        keys.Show(Writer{[](void* context, const char* bytes, std::size_t size) {
+                             static_cast<std::string*>(context)->append(bytes, size);
+                             return 0;
+                         },
+                         &echo});
         EXPECT_EQ(echo, c.echo);
     }
 }
