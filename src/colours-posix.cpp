@@ -44,7 +44,7 @@ int ColourOfDigit(char digit) {
 // The colour of a `color X` command line, or -1. Like cmd, the command
 // name and the digit may be in either case.
 int ColourOf(const char* command_line) {
-    if (strncasecmp(command_line, "color ", 6) != 0 || command_line[7] != '\0') return -1;
+    if (strncasecmp(command_line, "color ", 6) != 0 || command_line[6] == '\0' || command_line[7] != '\0') return -1;
     return ColourOfDigit(command_line[6]);
 }
 
