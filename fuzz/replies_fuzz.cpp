@@ -180,7 +180,7 @@ bool Marked(const std::string& marked, ModelStream& stream) {
 // Feeds `bytes` to a new filter in reads of the sizes that `input` gives.
 std::string Filter(const std::string& bytes, Input& input) {
     static TerminalReplies replies;
-    replies.Clear(24, 80);
+    replies.Clear(WindowSize{24, 80});
     for (int i = 0; i < kQuestions; ++i) replies.Expect();
     std::string keys;
     for (std::size_t at = 0; at < bytes.size();) {

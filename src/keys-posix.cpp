@@ -21,7 +21,7 @@ void TypedKeys::Clear(const termios& settings, std::size_t room) {
 void TypedKeys::TakeShown(const char* keys, std::size_t size) {
     for (std::size_t at = 0; at < size && !ended_; ++at) {
         Keep(static_cast<unsigned char>(keys[at]));
-        if (keys[at] == '\n' || Is(static_cast<unsigned char>(keys[at]), VEOL)) line_start_ = size_;
+        if (keys[at] == '\n' || static_cast<unsigned char>(keys[at]) == EditingKey(VEOL)) line_start_ = size_;
     }
     shown_ = size_;
 }
@@ -30,24 +30,24 @@ void TypedKeys::Take(const char* keys, std::size_t size) {
     for (std::size_t at = 0; at < size && !ended_; ++at) Step(static_cast<unsigned char>(keys[at]));
 }
 
-// Whether `key` is the editing key c_cc[index], if that is enabled.
-bool TypedKeys::Is(unsigned char key, int index) const {
+// The editing key c_cc[index], or -1 if it is disabled: no key matches it.
+int TypedKeys::EditingKey(int index) const {
     const cc_t editing = settings_.c_cc[index];
-    return editing != _POSIX_VDISABLE && key == editing;
+    return editing != _POSIX_VDISABLE ? editing : -1;
 }
 
 void TypedKeys::Step(unsigned char key) {
     if ((settings_.c_lflag & ICANON) == 0) return Keep(key);  // a terminal that was not editing lines
-    if (Is(key, VERASE)) return EraseCharacter();
-    if (Is(key, VKILL)) return Erase(line_start_);
-    if ((settings_.c_lflag & IEXTEN) != 0 && Is(key, VWERASE)) return EraseWord();
-    if (Is(key, VEOF)) {
+    if (key == EditingKey(VERASE)) return EraseCharacter();
+    if (key == EditingKey(VKILL)) return Erase(line_start_);
+    if ((settings_.c_lflag & IEXTEN) != 0 && key == EditingKey(VWERASE)) return EraseWord();
+    if (key == EditingKey(VEOF)) {
         ended_ = size_ == line_start_;  // on an empty line, the end of input
         line_start_ = size_;
         return;
     }
     Keep(key);
-    if (key == '\n' || Is(key, VEOL)) line_start_ = size_;
+    if (key == '\n' || key == EditingKey(VEOL)) line_start_ = size_;
 }
 
 void TypedKeys::Keep(unsigned char key) {

@@ -54,7 +54,7 @@ public:
 private:
     void Step(unsigned char key);
     void Keep(unsigned char key);
-    bool Is(unsigned char key, int index) const;
+    int EditingKey(int index) const;
     void EraseCharacter();
     void EraseWord();
     void Erase(std::size_t to);

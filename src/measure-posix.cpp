@@ -76,8 +76,8 @@ int Advance(const CursorPosition& before, const CursorPosition& after) {
 // a window how wide, and the conversation with it.
 class Asking {
 public:
-    Asking(const Measurement& what, TerminalLink& terminal, int channel, int columns)
-        : what_(what), terminal_(terminal), columns_(columns), talk_{channel, terminal.replies, nullptr, {}} {}
+    Asking(const Measurement& what, TerminalLink& terminal, int channel, const winsize& window)
+        : what_(what), terminal_(terminal), columns_(window.ws_col), talk_{channel, terminal.replies, nullptr, {}} {}
 
     // With the terminal quiet. Keys typed before, which it has shown, are
     // not shown again; those typed meanwhile are, once it is as it was.
@@ -162,13 +162,13 @@ private:
 Measured MeasureAdvance(const Measurement& what, TerminalLink& terminal) {
     winsize window{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0) window = winsize{};
-    terminal.replies.Clear(window.ws_row, window.ws_col);
+    terminal.replies.Clear(WindowSize{window.ws_row, window.ws_col});
     Measured measured{-1, false};
     if (what.glyph_size > kMaxGlyph) return measured;
     const int channel = AnswerChannel(measured.answers_on_input);
     if (channel < 0) return measured;
     if (guard::Save(channel)) {
-        Asking asking(what, terminal, channel, window.ws_col);
+        Asking asking(what, terminal, channel, window);
         measured.advance = asking.QuietlyAskAndWait(measured.answers_on_input);
     }
     if (!measured.answers_on_input) close(channel);

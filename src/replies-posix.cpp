@@ -21,10 +21,10 @@ int BoundedNumber(const char*& digits, int limit) {
 
 }  // namespace
 
-void TerminalReplies::Clear(int rows, int columns) {
+void TerminalReplies::Clear(WindowSize window) {
     due_ = 0;
-    rows_ = rows > 0 ? rows : kUnboundedLimit;
-    columns_ = columns > 0 ? columns : kUnboundedLimit;
+    rows_ = window.rows > 0 ? window.rows : kUnboundedLimit;
+    columns_ = window.columns > 0 ? window.columns : kUnboundedLimit;
     reports_ = 0;
     sequence_size_ = 0;
     colours_ = ColourAnswers{};

@@ -10,6 +10,11 @@
 
 #include "colours-posix.h"
 
+// A window's size; 0 if it is not known.
+struct WindowSize {
+    int rows, columns;
+};
+
 // A cursor position, counted from 1 as terminals report it; 0, 0 if the
 // report lay outside the window.
 struct CursorPosition {
@@ -34,9 +39,8 @@ public:
     // the byte after a bare ESC that tells it has ended.
     static constexpr std::size_t kMaxHeld = kMaxSequence + 1;
 
-    // Nothing due, nothing seen; reports outside `rows` x `columns` (0:
-    // unknown) are no positions.
-    void Clear(int rows, int columns);
+    // Nothing due, nothing seen; reports outside `window` are no positions.
+    void Clear(WindowSize window);
     // One more question asked.
     void Expect() { ++due_; }
     int due() const { return due_; }

@@ -54,7 +54,7 @@ bool GbkToTerminal::Open(const char* codeset) {
     pending_size_ = 0;
     from_gbk_ = to_terminal_ = NoConverter();
     if (gbk_terminal_) {
-        SetFilled(kGbkBlock, 2, 1);
+        SetFilled(1, kGbkBlock, 2);
         return true;
     }
     from_gbk_ = iconv_open("UTF-8", "GBK");
@@ -69,7 +69,7 @@ bool GbkToTerminal::Open(const char* codeset) {
     std::mbstate_t state{};
     wchar_t wide = 0;
     const bool known = block_size > 0 && std::mbrtowc(&wide, block, block_size, &state) == block_size;
-    SetFilled(block, block_size, known && wcwidth(wide) == 2 ? 1 : 2);
+    SetFilled(known && wcwidth(wide) == 2 ? 1 : 2, block, block_size);
     return true;
 }
 
@@ -90,11 +90,11 @@ void GbkToTerminal::SetBlockAdvance(int columns) {
     if (blocks < 0) return;
     char block[kMaxEncoded];
     const std::size_t block_size = blocks > 0 ? Block(block) : 0;
-    SetFilled(block, block_size, blocks > 0 ? blocks : 2);
+    SetFilled(blocks > 0 ? blocks : 2, block, block_size);
 }
 
 // A filled square: `copies` blocks, or as many "?" if there is none.
-void GbkToTerminal::SetFilled(const char* block, std::size_t block_size, int copies) {
+void GbkToTerminal::SetFilled(int copies, const char* block, std::size_t block_size) {
     filled_size_ = 0;
     for (int copy = 0; copy < copies; ++copy) {
         if (block_size == 0) {

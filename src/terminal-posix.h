@@ -47,7 +47,7 @@ private:
     std::size_t Encode(const char* utf8, std::size_t size, char* out);
     std::size_t PassGbk(const char* bytes, std::size_t size, char* out);
     std::size_t ConvertGbk(const char* bytes, std::size_t size, char* out);
-    void SetFilled(const char* block, std::size_t block_size, int copies);
+    void SetFilled(int copies, const char* block, std::size_t block_size);
     std::size_t PutFilled(char* out) const;
 
     iconv_t from_gbk_;     // GBK to UTF-8

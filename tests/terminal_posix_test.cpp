@@ -227,7 +227,7 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         static TerminalReplies replies;
-        replies.Clear(24, 80);
+        replies.Clear(WindowSize{24, 80});
         for (int i = 0; i < c.questions; ++i) replies.Expect();
         std::string keys;
         for (const std::string& piece : c.pieces) {
@@ -249,7 +249,7 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
 // The answers about colours are kept, however they end.
 TEST(TerminalRepliesTest, KeepsTheColourAnswers) {
     static TerminalReplies replies;
-    replies.Clear(24, 80);
+    replies.Clear(WindowSize{24, 80});
     replies.Expect();
     const std::string answers =
         "\x1B]10;rgb:0000/0000/0000\x1B\\\x1B]4;12;rgb:5c5c/5c5c/ffff\x07\x1B]4;9;rgb:ff/0/0\x1B\x1B[?62;22c";
