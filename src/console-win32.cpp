@@ -29,14 +29,18 @@ struct Console {
     int error = 0;  // once a write has failed, the rest is dropped
 };
 
-OutputBuffer output;
-InputBuffer input;
-Console screen;              // standard output, where it is a console
-bool interactive = false;    // either end is a console: show the output before each wait
-int blocks_per_square = -1;  // unmeasured
-int read_error = 0, file_error = 0;
+// All that the console keeps.
+struct State {
+    OutputBuffer output;
+    InputBuffer input;
+    Console screen;              // standard output, if it is a console
+    bool interactive = false;    // either end is a console: show the output before each wait
+    int blocks_per_square = -1;  // unmeasured
+    int read_error = 0, file_error = 0;
+};
+State state;
 
-int WriteError() { return file_error != 0 ? file_error : screen.error; }
+int WriteError() { return state.file_error != 0 ? state.file_error : state.screen.error; }
 
 bool IsConsole(HANDLE handle) {
     DWORD mode = 0;
@@ -45,14 +49,14 @@ bool IsConsole(HANDLE handle) {
 
 // After a failed write, the rest of the output is dropped.
 void WriteToFile(const char* bytes, std::size_t size) {
-    while (size > 0 && file_error == 0) {
+    while (size > 0 && state.file_error == 0) {
         errno = 0;
         const int written = _write(1, bytes, static_cast<unsigned>(size));
         if (written > 0) {
             bytes += written;
             size -= static_cast<std::size_t>(written);
         } else {
-            file_error = errno != 0 ? errno : EIO;
+            state.file_error = errno != 0 ? errno : EIO;
         }
     }
 }
@@ -79,9 +83,9 @@ bool CursorCell(const Console& console, long& cell) {
 // A filled square after its first full block: one more if the block
 // took one column, "??" if it took none.
 std::size_t FinishSquare(wchar_t* text) {
-    if (blocks_per_square == 2) text[0] = kBlock;
-    if (blocks_per_square == 0) text[0] = text[1] = L'?';
-    return blocks_per_square == 2 ? 1 : blocks_per_square == 0 ? 2 : 0;
+    if (state.blocks_per_square == 2) text[0] = kBlock;
+    if (state.blocks_per_square == 0) text[0] = text[1] = L'?';
+    return state.blocks_per_square == 2 ? 1 : state.blocks_per_square == 0 ? 2 : 0;
 }
 
 // Writes the first full block and sees how far the cursor moves: that
@@ -92,8 +96,9 @@ void MeasureBlock(Console& console) {
     long after = 0;
     const bool measured = CursorCell(console, before);
     WriteToConsole(console, &kBlock, 1);
-    blocks_per_square = BlocksPerSquare(measured && CursorCell(console, after) ? static_cast<int>(after - before) : -1);
-    if (blocks_per_square < 0) blocks_per_square = 1;
+    state.blocks_per_square =
+        BlocksPerSquare(measured && CursorCell(console, after) ? static_cast<int>(after - before) : -1);
+    if (state.blocks_per_square < 0) state.blocks_per_square = 1;
     wchar_t rest[2];
     WriteToConsole(console, rest, FinishSquare(rest));
 }
@@ -122,7 +127,7 @@ void ShowPiece(Console& console, const char* bytes, std::size_t size) {
     std::size_t text_size = 0;
     for (int at = 0; at < decoded_size; ++at) {
         const wchar_t character = decoded[at];
-        if (character == kBlock && blocks_per_square < 0) {
+        if (character == kBlock && state.blocks_per_square < 0) {
             WriteToConsole(console, text, text_size);
             text_size = 0;
             MeasureBlock(console);
@@ -142,18 +147,18 @@ void ShowOnConsole(Console& console, const char* bytes, std::size_t size) {
 }
 
 void Show(const char* bytes, std::size_t size) {
-    if (screen.handle == INVALID_HANDLE_VALUE) return WriteToFile(bytes, size);
-    ShowOnConsole(screen, bytes, size);
+    if (state.screen.handle == INVALID_HANDLE_VALUE) return WriteToFile(bytes, size);
+    ShowOnConsole(state.screen, bytes, size);
 }
 
 // Text mode: CR LF is read as one line end, and Ctrl-Z ends the input.
 // Once output has failed, there is nothing left to read for.
 long Read(char* buffer, std::size_t size) {
-    if (interactive) output.Drain(Show);
+    if (state.interactive) state.output.Drain(Show);
     if (WriteError() != 0) return 0;
     errno = 0;
     const int got = _read(0, buffer, static_cast<unsigned>(size));
-    if (got < 0) read_error = errno != 0 ? errno : EIO;
+    if (got < 0) state.read_error = errno != 0 ? errno : EIO;
     return got;
 }
 
@@ -179,24 +184,24 @@ int console::Print(const char* text, bool error) {
 
 void console::Open() {
     HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (IsConsole(standard_output)) screen.handle = standard_output;
-    interactive = screen.handle != INVALID_HANDLE_VALUE || IsConsole(GetStdHandle(STD_INPUT_HANDLE));
+    if (IsConsole(standard_output)) state.screen.handle = standard_output;
+    state.interactive = state.screen.handle != INVALID_HANDLE_VALUE || IsConsole(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-void console::Write(const char* text) { output.Append(text, Show); }
+void console::Write(const char* text) { state.output.Append(text, Show); }
 
-int console::ReadChar() { return WriteError() != 0 ? kEndOfInput : input.Next(Read); }
+int console::ReadChar() { return WriteError() != 0 ? kEndOfInput : state.input.Next(Read); }
 
-int console::ReadError() { return read_error; }
+int console::ReadError() { return state.read_error; }
 
 int console::RunCommand(const char* command_line) {
-    output.Drain(Show);  // what the command shows comes after it
+    state.output.Drain(Show);  // what the command shows comes after it
     // The command line is one of the program's own `color` commands: the
     // console's own way to colour its window.
     return std::system(command_line);  // NOLINT(cert-env33-c)
 }
 
 int console::Close() {
-    output.Drain(Show);
+    state.output.Drain(Show);
     return WriteError();
 }

@@ -24,15 +24,18 @@ bool Bind() {
 
 // Bound once, at the first message: flags, not a static local (HACKING.md,
 // "No C++ runtime").
-bool tried = false;
-bool bound = false;
+struct Binding {
+    bool tried = false;
+    bool bound = false;
+};
+Binding binding;
 
 }  // namespace
 
 const char* console::Translate(const char* english) {
-    if (!tried) bound = Bind();
-    tried = true;
-    return bound ? dgettext("chessboard", english) : english;
+    if (!binding.tried) binding.bound = Bind();
+    binding.tried = true;
+    return binding.bound ? dgettext("chessboard", english) : english;
 }
 #else
 const char* console::Translate(const char* english) { return english; }
