@@ -41,7 +41,12 @@ ssize_t ReadKeys(Conversation& terminal) {
     });
 }
 
-bool HungUp(ssize_t got) { return got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK); }
+// A read of nothing after a poll said there was something: the terminal
+// has hung up, unless a flush emptied it meanwhile.
+bool HungUp(ssize_t got, const pollfd& polled) {
+    if (got == 0) return (polled.revents & POLLHUP) != 0;
+    return got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK;
+}
 
 }  // namespace
 
@@ -80,7 +85,7 @@ void Collect(Conversation& terminal) {
         pollfd answer{terminal.channel, POLLIN, 0};
         const int ready = poll(&answer, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;  // a signal, taken once the answers are in
-        if (ready <= 0 || HungUp(ReadKeys(terminal))) return;
+        if (ready <= 0 || HungUp(ReadKeys(terminal), answer)) return;
         last_byte = MillisecondsSince(terminal.start);
     }
 }

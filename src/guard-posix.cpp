@@ -6,8 +6,8 @@
 
 namespace {
 
-// Signals whose default action ends (or, Ctrl-Z, stops) the program: while
-// the terminal is quiet, they are noted, and taken once it is as it was.
+// Signals whose default action ends or stops the program: while the
+// terminal is quiet, they are noted, and taken once it is as it was.
 const int kNotedSignals[] = {SIGHUP,
                              SIGINT,
                              SIGQUIT,
@@ -21,7 +21,9 @@ const int kNotedSignals[] = {SIGHUP,
                              SIGVTALRM,
                              SIGPROF,
                              SIGSYS,
-                             SIGTSTP};
+                             SIGTSTP,
+                             SIGTTIN,
+                             SIGTTOU};
 // Faults cannot wait: the settings come back at once.
 const int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV};
 constexpr int kNotedCount = sizeof kNotedSignals / sizeof kNotedSignals[0];
@@ -52,8 +54,13 @@ void SetSettings(const termios& settings) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+bool Stops(int signal_number) {
+    return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
+}
+
+// A signal that ends the program outranks one that stops it.
 void Note(int signal_number) {
-    if (state.noted == 0 || state.noted == SIGTSTP) state.noted = signal_number;
+    if (state.noted == 0 || Stops(state.noted)) state.noted = signal_number;
 }
 
 void Install(int signal_number, void (*handler)(int)) {
@@ -85,11 +92,14 @@ void GuardSignals() {
 }
 
 // Echo off, and the keys as they come: nothing the terminal sends waits in
-// a line for its end.
+// a line for its end. A signal key (Ctrl-C, Ctrl-Z) flushes nothing, so
+// that answers already sent are not lost; and a read never waits, so that
+// nothing emptied after a poll can hold the program up.
 termios QuietSettings() {
     termios settings = state.saved;
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
-    settings.c_cc[VMIN] = 1;
+    settings.c_lflag |= NOFLSH;
+    settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     return settings;
 }

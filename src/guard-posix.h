@@ -15,17 +15,19 @@ bool Save(int terminal);
 const termios& Saved();
 
 // Notes the signals and turns echo and line editing off. Keys then come
-// as they are typed, and Ctrl-C and Ctrl-Z still become signals.
+// as they are typed, and Ctrl-C and Ctrl-Z still become signals; reads
+// return at once.
 void Quiet();
 
 // The settings as they were; the signals stay noted.
 void Restore();
 
-// The signal noted meanwhile, or 0; an ending signal outranks Ctrl-Z.
+// The signal noted meanwhile, or 0; an ending signal outranks a stop.
 int Noted();
 
 // Takes the noted signal, the settings restored: an ending one ends the
-// program here; Ctrl-Z stops it, and it returns once the program goes on.
+// program here; a stop (Ctrl-Z, SIGTTIN, SIGTTOU) stops it, and it
+// returns once the program goes on.
 void TakeNoted();
 
 // The signals' own actions back, once the settings are restored; a signal

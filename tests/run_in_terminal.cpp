@@ -185,13 +185,15 @@ private:
         }
     }
 
+    // To the terminal's foreground job: the program, or the job that it is.
     void Signal(int signal) {
         if (signal == SIGINT) {
             WriteAll(terminal_, "\x03");
         } else if (signal == SIGTSTP) {
             WriteAll(terminal_, "\x1A");
         } else {
-            kill(child_.pid(), signal);
+            const pid_t job = tcgetpgrp(terminal_);
+            kill(job > 0 ? -job : child_.pid(), signal);
         }
     }
 
@@ -241,7 +243,7 @@ private:
         } else if (sequence_ == "\x1B[5n") {
             if (played_.answers_status) Answer("\x1B[0n");
         } else if (sequence_ == "\x1B[c") {
-            if (played_.answers_attributes) Answer("\x1B[?62;22c");
+            if (played_.answers_attributes) Answer("\x1B[?62;22c" + played_.after_attributes);
         }
         if (osc_ended) AnswerColour();
         const bool ended = sequence_.size() == 2 ? !csi && !osc : csi ? byte >= 0x40 && byte <= 0x7E : osc && osc_ended;
@@ -412,9 +414,11 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
     }
 }
 
+bool IsStop(int signal) { return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU; }
+
 bool Stops(const TerminalRun& run) {
-    bool stops = run.signal_when_asked == SIGTSTP || run.background;
-    for (const WhenAsked& later : run.later) stops = stops || later.signal == SIGTSTP;
+    bool stops = IsStop(run.signal_when_asked) || run.background;
+    for (const WhenAsked& later : run.later) stops = stops || IsStop(later.signal);
     return stops;
 }
 

@@ -18,7 +18,8 @@ struct PlayedTerminal {
     int block_columns = 1;    // how far the cursor moves for it: 2, 1 or 0
     bool answers = true;      // false: it never answers
     bool answers_cursor = true, answers_status = true, answers_attributes = true;
-    int answer_delay_ms = 0;  // how long each answer takes
+    std::string after_attributes;  // keys typed right behind the attributes answer, in the same write
+    int answer_delay_ms = 0;       // how long each answer takes
     // Answers held until the program's wait for them is over (its line
     // editing off, then on again), as over a slow link; or only the colour
     // answers, as GNU screen passes on the outer terminal's.

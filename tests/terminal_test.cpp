@@ -478,16 +478,17 @@ TEST(TerminalTest, SignalDuringTheWaitLeavesTheTerminalAsItWas) {
 
 // Stopped and then brought back to the foreground (fg): the settings are
 // as they were while it is stopped, and the menu takes the choice as ever.
-// Ctrl-Z while it waits for the answers stops it once they are in; started
-// in the background (`chessboard &`), it leaves the terminal's settings
-// alone and stops when it reads, as any job does.
+// Ctrl-Z, SIGTTIN or SIGTTOU while it waits for the answers stops it once
+// they are in; started in the background (`chessboard &`), it leaves the
+// terminal's settings alone and stops when it reads, as any job does.
 TEST(TerminalTest, StoppedJobGoesOnCleanly) {
-    for (const bool background : {false, true}) {
-        SCOPED_TRACE(background ? "started in the background" : "Ctrl-Z while it waits");
+    for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU, 0}) {
+        const bool background = stop == 0;
+        SCOPED_TRACE(background ? "started in the background" : strsignal(stop));
         TerminalRun run;
         run.environment = kUtf8;
         run.background = background;
-        run.signal_when_asked = background ? 0 : SIGTSTP;
+        run.signal_when_asked = stop;
         run.keys = "1\r";
         run.terminal.start_row = 5;
         const TerminalSession session = RunInTerminal(run);
@@ -579,6 +580,17 @@ INSTANTIATE_TEST_SUITE_P(,
                                       run.terminal.answers = false;
                                       run.later = {{600, "", SIGINT}};
                                   }),
+                             // Ctrl-C typed right behind the answers, which the terminal
+                             // has queued together: the answers are not lost, and the
+                             // program ends at once.
+                             Case("CtrlCRightBehindTheAnswers",
+                                  "",
+                                  "",
+                                  0,
+                                  -1,
+                                  SIGINT,
+                                  500,
+                                  [](TerminalRun& run) { run.terminal.after_attributes = "\x03"; }),
                              // Once the answers are in, Ctrl-C at the prompt ends the program.
                              Case("CtrlCAtThePrompt", "\x03", "", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
                              // Keys typed between Ctrl-Z and the stop are input once it goes on.
