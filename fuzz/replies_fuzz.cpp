@@ -2,14 +2,15 @@
 // unchanged and in order, the answers never keys, however the bytes are cut
 // into reads. The first byte chooses how the rest is read:
 // - even: a recipe of keys and answers (ModelStream), cut into reads, whose
-//   keys must come out exactly;
+//   keys must come out exactly; with bit 2 set, no position was asked;
 // - 3 (mod 4): a terminal's bytes as they came, marked (Marked): keys and
 //   answers in turn, each ended by a NUL. The marks must hold (every answer
 //   one that the filter must take, no key that it could take for one), or
 //   the input is passed over; then the keys must come out exactly. Real
 //   terminals' answers are kept so, as `printf` writes them.
 // - 1 (mod 4): bytes as they stand, cut into reads: the filter must not
-//   fail, nor give out more than it took, and bytes without ESC are all
+//   fail, nor give out more than it took, and bytes without ESC (or an
+//   8-bit CSI or OSC, or 0xC2 that may start one) are all
 //   keys.
 #include <algorithm>
 #include <cstddef>
@@ -22,6 +23,13 @@
 namespace {
 
 const int kQuestions = 4;
+
+// Whether the questions asked for a position: then a report is an answer
+// for the rest of the run; otherwise it is a key.
+struct Due {
+    bool positions;
+    bool ReportIsAnswer() const { return positions; }
+};
 
 // Takes bytes from the fuzzer's input, zero once it has run out.
 class Input {
@@ -41,46 +49,80 @@ std::string Printable(Input& input, std::size_t length) {
     return text;
 }
 
-// A stream of keys (any byte but ESC) and answers as terminals send them,
-// and the keys alone, as the filter must give them out.
+// A stream of keys (any byte but ESC and the 8-bit CSI and OSC) and
+// answers as terminals send them, and the keys alone, as the filter must
+// give them out.
 struct ModelStream {
     std::string bytes, keys;
 };
 
-ModelStream Build(Input& input) {
+// How an answer is written: 7-bit, 8-bit, or 8-bit in UTF-8.
+struct Form {
+    const char *csi, *osc, *st;
+};
+const Form kForms[] = {{"\033[", "\033]", "\033\\"}, {"\x9B", "\x9D", "\x9C"}, {"\xC2\x9B", "\xC2\x9D", "\xC2\x9C"}};
+
+ModelStream Build(Input& input, Due due) {
     ModelStream stream;
-    int due = kQuestions;
-    bool after_bare_escape = false;  // a backslash now would make that end ST
+    bool after_bare_escape = false;  // a backslash (or 8-bit ST) now would make that end ST
     while (!input.done()) {
         std::string answer;
-        switch (input.Next() % 6) {
+        const unsigned kind = input.Next() % 6;
+        // After a typed 0xC2, a raw 8-bit answer would read as one in UTF-8.
+        const bool after_c2 = !stream.bytes.empty() && stream.bytes.back() == '\xC2';
+        const unsigned form_index = input.Next() % 3;
+        const Form& form = kForms[after_c2 && form_index == 1 ? 0 : form_index];
+        switch (kind) {
             case 0: {
                 char key = static_cast<char>(input.Next());
-                if (key == '\033' || (after_bare_escape && key == '\\')) key = 'k';
+                const bool st = key == '\\' || key == '\x9C';
+                if (key == '\033' || key == '\x9B' || key == '\x9D' || (after_bare_escape && st)) key = 'k';
                 stream.bytes += key;
                 stream.keys += key;
                 after_bare_escape = false;
                 continue;
             }
             case 1:  // a cursor report: an answer only while one is due
-                answer =
-                    "\033[" + std::to_string(1 + input.Next() % 24) + ";" + std::to_string(1 + input.Next() % 80) + "R";
-                if (due == 0) stream.keys += answer;
+                answer = std::string(form.csi) + std::to_string(1 + input.Next() % 24) + ";" +
+                         std::to_string(1 + input.Next() % 80) + "R";
+                if (!due.ReportIsAnswer()) stream.keys += answer;
                 break;
             case 2:
-                answer = "\033[?" + std::to_string(input.Next()) + ";" + std::to_string(input.Next()) + "c";
-                if (due > 0) --due;
+                answer = std::string(form.csi) + "?" + std::to_string(input.Next()) + ";" +
+                         std::to_string(input.Next()) + "c";
                 break;
-            default: {  // a string, ended by ST, BEL or a bare ESC, at most 64 bytes in all
+            default: {  // a string, ended by ST, BEL or a bare ESC, at most 64 bytes in all (7-bit)
                 const unsigned end = input.Next() % 3;
-                answer = "\033]" + Printable(input, input.Next() % (end == 0 ? 61 : 62));
-                answer += end == 0 ? "\033\\" : end == 1 ? "\a" : "\033";
+                answer = form.osc + Printable(input, input.Next() % (end == 0 ? 61 : 62));
+                answer += end == 0 ? form.st : end == 1 ? "\a" : "\033";
             }
         }
         stream.bytes += answer;
         after_bare_escape = answer.back() == '\033';
     }
+    // A typed 0xC2 last waits for what follows, which may make it an answer's start.
+    if (!stream.bytes.empty() && stream.bytes.back() == '\xC2') {
+        stream.bytes += 'k';
+        stream.keys += 'k';
+    }
     return stream;
+}
+
+// An answer in its 7-bit form: an 8-bit string's every ST written out
+// with ESC, so that one inside it shows.
+std::string SevenBit(const std::string& answer) {
+    for (const Form& form : kForms) {
+        const std::size_t csi = std::string(form.csi).size(), osc = std::string(form.osc).size();
+        if (answer.compare(0, csi, form.csi) == 0) return "\033[" + answer.substr(csi);
+        if (answer.compare(0, osc, form.osc) != 0) continue;
+        std::string text = "\033]" + answer.substr(osc);
+        const std::string st = form.st;
+        for (std::size_t at = 2; (at = text.find(st, at)) != std::string::npos; at += 2) {
+            text.replace(at, st.size(), "\033\\");
+        }
+        return text;
+    }
+    return answer;
 }
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
@@ -92,11 +134,12 @@ bool Digits(const std::string& text, std::size_t& at, char end) {
     return at > first && at < text.size() && text[at++] == end;
 }
 
-// What terminals answer, as the filter must know it: a cursor report
-// (while one is due), the attributes, or a string of printable bytes ended
-// by BEL, ST or a bare ESC; 64 bytes at most. Where `due`, one fewer after
-// the attributes.
-bool IsAnswer(const std::string& answer, int& due) {
+// What terminals answer, as the filter must know it, in any form: a cursor
+// report (if it is one as `due` says), the attributes, or a string of
+// printable bytes ended by BEL, ST or a bare ESC; 64 bytes at most in 7-bit
+// form.
+bool IsAnswer(const std::string& given, const Due& due) {
+    const std::string answer = SevenBit(given);
     if (answer.size() < 3 || answer.size() > 64 || answer[0] != '\033') return false;
     if (answer[1] == ']') {
         const bool by_st = answer.compare(answer.size() - 2, 2, "\033\\") == 0;
@@ -112,28 +155,30 @@ bool IsAnswer(const std::string& answer, int& due) {
         for (std::size_t at = 3; at + 1 < answer.size(); ++at) {
             if (!IsDigit(answer[at]) && answer[at] != ';') return false;
         }
-        if (answer.back() != 'c') return false;
-        if (due > 0) --due;
-        return true;
+        return answer.back() == 'c';
     }
     std::size_t at = 2;
-    return due > 0 && Digits(answer, at, ';') && Digits(answer, at, 'R') && at == answer.size();
+    return due.ReportIsAnswer() && Digits(answer, at, ';') && Digits(answer, at, 'R') && at == answer.size();
 }
 
 // Keys that no answer could start inside: no string, no attributes, and no
-// report while one is due.
-bool AreKeys(const std::string& keys, int due) {
+// report while one is due; no 8-bit CSI or OSC.
+bool AreKeys(const std::string& keys, const Due& due) {
+    for (const char* introducer : {"\x9B", "\x9D"}) {
+        if (keys.find(introducer) != std::string::npos) return false;
+    }
     for (std::size_t at = keys.find('\033'); at != std::string::npos; at = keys.find('\033', at + 1)) {
         const char next = at + 1 < keys.size() ? keys[at + 1] : '\0';
         const char after = at + 2 < keys.size() ? keys[at + 2] : '\0';
-        if (next == ']' || (next == '[' && (after == '?' || (due > 0 && IsDigit(after))))) return false;
+        if (next == ']' || (next == '[' && (after == '?' || (due.ReportIsAnswer() && IsDigit(after))))) return false;
     }
     return true;
 }
 
 // Whether the end of a stream, from its last ESC, may still become an
 // answer: the filter holds it, waiting for more.
-bool MayBecomeAnswer(const std::string& keys, int due) {
+bool MayBecomeAnswer(const std::string& keys, const Due& due) {
+    if (!keys.empty() && keys.back() == '\xC2') return true;  // an 8-bit form in UTF-8, maybe
     const std::size_t escape = keys.rfind('\033');
     if (escape == std::string::npos) return false;
     const std::string tail = keys.substr(escape + 1);
@@ -146,7 +191,7 @@ bool MayBecomeAnswer(const std::string& keys, int due) {
         }
         return at == tail.size();
     }
-    if (due == 0) return false;
+    if (!due.ReportIsAnswer()) return false;
     while (at < tail.size() && IsDigit(tail[at])) ++at;
     if (at < tail.size() && tail[at] == ';' && at > 1) {
         while (++at < tail.size() && IsDigit(tail[at])) {
@@ -158,7 +203,7 @@ bool MayBecomeAnswer(const std::string& keys, int due) {
 // Keys and answers in turn, each ended by a NUL: the stream, and its keys.
 // False where a mark is wrong. Real terminals' answers are kept this way.
 bool Marked(const std::string& marked, ModelStream& stream) {
-    int due = kQuestions;
+    const Due due{true};
     bool answer = false;
     std::string part;
     for (std::size_t at = 0; at < marked.size(); answer = !answer) {
@@ -166,9 +211,13 @@ bool Marked(const std::string& marked, ModelStream& stream) {
         if (end == std::string::npos) end = marked.size();
         part = marked.substr(at, end - at);
         if (answer ? !IsAnswer(part, due) : !AreKeys(part, due)) return false;
-        // A bare ESC that ends a string makes ESC \ with a backslash after it.
+        // A bare ESC that ends a string makes ESC \ with a backslash (or an
+        // 8-bit ST) after it.
         const bool bare_end = !stream.bytes.empty() && stream.bytes.back() == '\033';
-        if (bare_end && !part.empty() && part[0] == '\\') return false;
+        if (bare_end && !part.empty() && (part[0] == '\\' || part[0] == '\x9C')) return false;
+        // After a typed 0xC2, a raw 8-bit answer would read as one in UTF-8.
+        const bool after_c2 = !stream.bytes.empty() && stream.bytes.back() == '\xC2';
+        if (after_c2 && !part.empty() && (part[0] == '\x9B' || part[0] == '\x9D')) return false;
         stream.bytes += part;
         if (!answer) stream.keys += part;
         at = end + 1;
@@ -177,11 +226,13 @@ bool Marked(const std::string& marked, ModelStream& stream) {
     return !answer || !MayBecomeAnswer(part, due);
 }
 
-// Feeds `bytes` to a new filter in reads of the sizes that `input` gives.
-std::string Filter(const std::string& bytes, Input& input) {
+// Feeds `bytes` to a new filter, after kQuestions questions (with two
+// position requests each, if `due` says so), in reads of the sizes that
+// `input` gives.
+std::string Filter(const std::string& bytes, const Due& due, Input& input) {
     static TerminalReplies replies;
     replies.Clear(WindowSize{24, 80});
-    for (int i = 0; i < kQuestions; ++i) replies.Expect();
+    for (int i = 0; i < kQuestions; ++i) replies.Expect(due.positions ? 2 : 0);
     std::string keys;
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 1 + input.Next() % 64);
@@ -200,19 +251,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     Input input(data + 1, size - 1);
     if (data[0] % 2 == 0) {
-        const ModelStream stream = Build(input);
+        const Due due{(data[0] & 4) == 0};
+        const ModelStream stream = Build(input, due);
         Input cuts(data, size);
-        if (Filter(stream.bytes, cuts) != stream.keys) std::abort();
+        if (Filter(stream.bytes, due, cuts) != stream.keys) std::abort();
     } else if (data[0] % 4 == 3) {
         ModelStream stream;
         if (!Marked(std::string(reinterpret_cast<const char*>(data + 1), size - 1), stream)) return -1;  // not kept
         Input cuts(data, size);
-        if (Filter(stream.bytes, cuts) != stream.keys) std::abort();
+        if (Filter(stream.bytes, Due{true}, cuts) != stream.keys) std::abort();
     } else {
         const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
         Input cuts(data, size);
-        const std::string keys = Filter(bytes, cuts);
-        if (bytes.find('\033') == std::string::npos && keys != bytes) std::abort();
+        const std::string keys = Filter(bytes, Due{true}, cuts);
+        const bool nothing_starts_an_answer = bytes.find_first_of("\033\x9B\x9D\xC2") == std::string::npos;
+        if (nothing_starts_an_answer && keys != bytes) std::abort();
     }
     return 0;
 }

@@ -126,7 +126,7 @@ private:
             question.Add(kRestoreCursor);
         }
         question.Add(kDeviceAttributes);
-        terminal_.replies.Expect();
+        terminal_.replies.Expect(what_.glyph_size > 0 ? 2 : 0);
         return terminal_.write(question.text(), question.length()) == 0;
     }
 

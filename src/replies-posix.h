@@ -24,16 +24,22 @@ struct CursorPosition {
 // Each question to the terminal ends with a request for its attributes
 // (ESC [ c), and terminals answer in the order asked: that answer
 // (ESC [ ? 6 2 ; 2 2 c and the like) tells that every answer before it has
-// come. Until then, cursor position reports (ESC [ row ; column R) are
-// answers, and are taken out of the input; once nothing is due, they are
-// keys, so a key that looks like one (xterm's Ctrl-F3, ESC [ 1 ; 5 R) is
-// taken for a report only while answers are due. Attribute answers and
-// strings (OSC ... ended by ST or BEL, or by a bare ESC as urxvt ends
-// them), which no key sends, are answers whenever they come. The answers
-// about colours are kept.
+// come. One that comes before the position reports asked for is not the
+// question's own: an earlier program's, left over. Attribute answers and strings (OSC ... ended by ST or BEL, or by a
+// bare ESC as urxvt ends them), which no key sends, are answers whenever
+// they come. A cursor position report (ESC [ row ; column R) is an answer
+// once the program has asked for a position, for the rest of its run,
+// whatever came before it: answers come late, reordered or left from an
+// earlier program, and no key can be told from them. So xterm's Ctrl-F3
+// (ESC [ 1 ; 5 R) counts as a report then; where no position was asked (a
+// charset without the block), it stays a key. Answers may
+// come in 8-bit form too, raw (CSI 0x9B, OSC 0x9D, ST 0x9C) or as UTF-8
+// (0xC2 0x9B ...); a raw one right after a typed 0xC2 reads as UTF-8. The
+// answers about colours are kept.
 class TerminalReplies {
 public:
-    static constexpr int kMaxReports = 4;            // two per question, at most two questions
+    static constexpr int kMaxReports = 4;  // two per question, at most two questions
+    static constexpr int kMaxQuestions = 4;
     static constexpr std::size_t kMaxSequence = 64;  // longer is no answer, its end included
     // What Filter may hold back from one call to the next: an answer, and
     // the byte after a bare ESC that tells it has ended.
@@ -41,9 +47,9 @@ public:
 
     // Nothing due, nothing seen; reports outside `window` are no positions.
     void Clear(WindowSize window);
-    // One more question asked.
-    void Expect() { ++due_; }
-    int due() const { return due_; }
+    // One more question asked, with `reports` position requests in it.
+    void Expect(int reports);
+    int due() const { return asked_ - answered_; }
 
     // Copies the keys among `size` bytes to `keys`, which has room for
     // size + kMaxHeld and may be the same buffer as `bytes`, up to
@@ -63,16 +69,23 @@ private:
     Match ClassifyString() const;
     Match ClassifyAttributes() const;
     Match Incomplete() const;
+    void Normalize();
     void Step(char byte, char* keys, std::size_t& length);
     void TakeReport();
     void TakeString();
 
-    int due_;
+    int asked_, answered_;               // questions, and attributes answers taken as theirs
+    int reports_by_end_[kMaxQuestions];  // how many reports come before each question's end
+    int reports_asked_;
     int rows_, columns_;
     CursorPosition report_[kMaxReports];
     int reports_;
     ColourAnswers colours_;
     char sequence_[kMaxHeld];  // an answer begun but not ended
+    // The same in 7-bit form, as it is read: 8-bit introducers and ends
+    // written out with ESC.
+    char normal_[2 * kMaxHeld];
+    std::size_t normal_size_;
     std::size_t sequence_size_;
 };
 

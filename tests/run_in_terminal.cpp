@@ -164,8 +164,26 @@ private:
     void Answer(const std::string& answer, bool after_the_wait = false) {
         if (!played_.answers) return;
         const auto at = Clock::now() + std::chrono::milliseconds(played_.answer_delay_ms);
-        Schedule(at, answer, 0, after_the_wait || played_.answers_after_the_wait);
+        Schedule(at, InForm(answer), 0, after_the_wait || played_.answers_after_the_wait);
         Deliver();
+    }
+
+    // ESC [, ESC ] and ESC \ in the played terminal's form.
+    std::string InForm(const std::string& answer) const {
+        if (played_.form == PlayedTerminal::Form::kSevenBit) return answer;
+        const std::string c1 = played_.form == PlayedTerminal::Form::kEightBitUtf8 ? "\xC2" : "";
+        std::string written;
+        for (std::size_t at = 0; at < answer.size(); ++at) {
+            const char next = at + 1 < answer.size() ? answer[at + 1] : '\0';
+            const char* const eight_bit = next == '[' ? "\x9B" : next == ']' ? "\x9D" : next == '\\' ? "\x9C" : nullptr;
+            if (answer[at] == '\x1B' && eight_bit != nullptr) {
+                written += c1 + eight_bit;
+                ++at;
+            } else {
+                written += answer[at];
+            }
+        }
+        return written;
     }
 
     // The program's wait: from the first time the terminal's line editing is
@@ -203,6 +221,7 @@ private:
         if (asked_) return;
         asked_ = true;
         const auto now = Clock::now();
+        Schedule(now, played_.left_over);
         Schedule(now, run_.typed_when_asked, run_.signal_when_asked);
         for (const WhenAsked& later : run_.later) {
             Schedule(now + std::chrono::milliseconds(later.after_ms), later.keys, later.signal);

@@ -167,8 +167,14 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          1,
          1},
         {"LastColumn", {"\x1B[24;80R"}, {{24, 80}}, "", 1, 1},
-        // A key like a report is a report while answers are due, and a key after.
-        {"ReportLikeKeyAfterTheAnswers", {"\x1B[1;5R\x1B[?62;22c\x1B[1;5R"}, {{1, 5}}, "\x1B[1;5R", 0, 1},
+        // Once a position has been asked, a key like a report (xterm's
+        // Ctrl-F3) is a report, as late as it comes.
+        {"ReportLikeKeyAfterTheAnswers",
+         {"\x1B[1;5R\x1B[1;6R\x1B[?62;22c\x1B[1;5R"},
+         {{1, 5}, {1, 6}, {1, 5}},
+         "",
+         0,
+         1},
         // Nothing asked: a report is keys, but a string, which no key sends, is
         // an answer still (GNU screen's come after its own).
         {"NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}, {}, "\x1B[1;1R", 0, 0},
@@ -181,8 +187,10 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          2},
         // Strings, ended by ST, BEL, or a bare ESC (urxvt).
         {"Strings",
-         {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\", "\x1B]11;rgb:0/0/0\x07\x1B]4;12;rgb:5c/5c/ff\x1B", "\x1B[?6c"},
-         {},
+         {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\",
+          "\x1B]11;rgb:0/0/0\x07\x1B]4;12;rgb:5c/5c/ff\x1B",
+          "\x1B[1;1R\x1B[1;2R\x1B[?6c"},
+         {{1, 1}, {1, 2}},
          "",
          0,
          1},
@@ -223,12 +231,44 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          "4\n",
          0,
          1},
+        // Reports asked for are answers whatever comes before them: an
+        // attributes answer left from an earlier program, or their own, if
+        // the terminal sends them out of order.
+        {"AttributesBeforeTheReports",
+         {"\x1B[?62;22c\x1B[5;1R", "\x1B[5;2R\x1B[?62;22c3\n"},
+         {{5, 1}, {5, 2}},
+         "3\n",
+         0,
+         1},
+        // 8-bit answers, raw (CSI 0x9B, OSC 0x9D, ST 0x9C) and in UTF-8.
+        {"EightBit",
+         {"\x9D"
+          "11;rgb:0/0/0\x9C\x9B"
+          "5;1R\x9B"
+          "5;",
+          "2R\x9B?62;22c3\n"},
+         {{5, 1}, {5, 2}},
+         "3\n",
+         0,
+         1},
+        {"EightBitInUtf8",
+         {"\xC2\x9D"
+          "11;rgb:0/0/0\xC2",
+          "\x9C\xC2\x9B"
+          "5;1R\xC2\x9B"
+          "5;2R\xC2\x9B?62;22c3\n"},
+         {{5, 1}, {5, 2}},
+         "3\n",
+         0,
+         1},
+        // Typed characters that share their bytes with the 8-bit forms.
+        {"PoundSignAndGbk", {"\xC2\xA3\x9B\x40\n"}, {}, "\xC2\xA3\x9B\x40\n", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         static TerminalReplies replies;
         replies.Clear(WindowSize{24, 80});
-        for (int i = 0; i < c.questions; ++i) replies.Expect();
+        for (int i = 0; i < c.questions; ++i) replies.Expect(2);
         std::string keys;
         for (const std::string& piece : c.pieces) {
             // In place, as the console reads: the keys start before the bytes.
@@ -250,7 +290,7 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
 TEST(TerminalRepliesTest, KeepsTheColourAnswers) {
     static TerminalReplies replies;
     replies.Clear(WindowSize{24, 80});
-    replies.Expect();
+    replies.Expect(0);
     const std::string answers =
         "\x1B]10;rgb:0000/0000/0000\x1B\\\x1B]4;12;rgb:5c5c/5c5c/ffff\x07\x1B]4;9;rgb:ff/0/0\x1B\x1B[?62;22c";
     char keys[TerminalReplies::kMaxHeld + 256];
