@@ -163,8 +163,7 @@ private:
 
     void Answer(const std::string& answer, bool after_the_wait = false) {
         if (!played_.answers) return;
-        const auto at = Clock::now() + std::chrono::milliseconds(played_.answer_delay_ms);
-        Schedule(at, InForm(answer), 0, after_the_wait || played_.answers_after_the_wait);
+        Schedule(Clock::now(), InForm(answer), 0, after_the_wait || played_.answers_after_the_wait);
         Deliver();
     }
 

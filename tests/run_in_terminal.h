@@ -22,8 +22,7 @@ struct PlayedTerminal {
     // How answers are written: with ESC, or in 8-bit form (CSI 0x9B, OSC
     // 0x9D, ST 0x9C), raw or as UTF-8, as xterm writes them after S8C1T.
     enum class Form { kSevenBit, kEightBit, kEightBitUtf8 } form = Form::kSevenBit;
-    std::string left_over;    // an earlier program's answers, arriving as the first question comes
-    int answer_delay_ms = 0;  // how long each answer takes
+    std::string left_over;  // an earlier program's answers, arriving as the first question comes
     // Answers held until the program's wait for them is over (its line
     // editing off, then on again), as over a slow link; or only the colour
     // answers, as GNU screen passes on the outer terminal's.
