@@ -24,13 +24,6 @@ namespace {
 
 const int kQuestions = 4;
 
-// Whether the questions asked for a position: then a report is an answer
-// for the rest of the run; otherwise it is a key.
-struct Due {
-    bool positions;
-    bool ReportIsAnswer() const { return positions; }
-};
-
 // Takes bytes from the fuzzer's input, zero once it has run out.
 class Input {
 public:
@@ -62,7 +55,9 @@ struct Form {
 };
 const Form kForms[] = {{"\033[", "\033]", "\033\\"}, {"\x9B", "\x9D", "\x9C"}, {"\xC2\x9B", "\xC2\x9D", "\xC2\x9C"}};
 
-ModelStream Build(Input& input, Due due) {
+// `reports_are_answers` if the questions asked for a position: then a
+// report is an answer for the rest of the run; otherwise it is a key.
+ModelStream Build(Input& input, bool reports_are_answers) {
     ModelStream stream;
     bool after_bare_escape = false;  // a backslash (or 8-bit ST) now would make that end ST
     while (!input.done()) {
@@ -82,10 +77,10 @@ ModelStream Build(Input& input, Due due) {
                 after_bare_escape = false;
                 continue;
             }
-            case 1:  // a cursor report: an answer only while one is due
+            case 1:  // a cursor report
                 answer = std::string(form.csi) + std::to_string(1 + input.Next() % 24) + ";" +
                          std::to_string(1 + input.Next() % 80) + "R";
-                if (!due.ReportIsAnswer()) stream.keys += answer;
+                if (!reports_are_answers) stream.keys += answer;
                 break;
             case 2:
                 answer = std::string(form.csi) + "?" + std::to_string(input.Next()) + ";" +
@@ -135,10 +130,10 @@ bool Digits(const std::string& text, std::size_t& at, char end) {
 }
 
 // What terminals answer, as the filter must know it, in any form: a cursor
-// report (if it is one as `due` says), the attributes, or a string of
+// report (if `reports_are_answers`), the attributes, or a string of
 // printable bytes ended by BEL, ST or a bare ESC; 64 bytes at most in 7-bit
 // form.
-bool IsAnswer(const std::string& given, const Due& due) {
+bool IsAnswer(const std::string& given, bool reports_are_answers) {
     const std::string answer = SevenBit(given);
     if (answer.size() < 3 || answer.size() > 64 || answer[0] != '\033') return false;
     if (answer[1] == ']') {
@@ -158,26 +153,26 @@ bool IsAnswer(const std::string& given, const Due& due) {
         return answer.back() == 'c';
     }
     std::size_t at = 2;
-    return due.ReportIsAnswer() && Digits(answer, at, ';') && Digits(answer, at, 'R') && at == answer.size();
+    return reports_are_answers && Digits(answer, at, ';') && Digits(answer, at, 'R') && at == answer.size();
 }
 
-// Keys that no answer could start inside: no string, no attributes, and no
-// report while one is due; no 8-bit CSI or OSC.
-bool AreKeys(const std::string& keys, const Due& due) {
+// Keys that no answer could start inside: no string, no attributes, no
+// report if `reports_are_answers`, and no 8-bit CSI or OSC.
+bool AreKeys(const std::string& keys, bool reports_are_answers) {
     for (const char* introducer : {"\x9B", "\x9D"}) {
         if (keys.find(introducer) != std::string::npos) return false;
     }
     for (std::size_t at = keys.find('\033'); at != std::string::npos; at = keys.find('\033', at + 1)) {
         const char next = at + 1 < keys.size() ? keys[at + 1] : '\0';
         const char after = at + 2 < keys.size() ? keys[at + 2] : '\0';
-        if (next == ']' || (next == '[' && (after == '?' || (due.ReportIsAnswer() && IsDigit(after))))) return false;
+        if (next == ']' || (next == '[' && (after == '?' || (reports_are_answers && IsDigit(after))))) return false;
     }
     return true;
 }
 
 // Whether the end of a stream, from its last ESC, may still become an
 // answer: the filter holds it, waiting for more.
-bool MayBecomeAnswer(const std::string& keys, const Due& due) {
+bool MayBecomeAnswer(const std::string& keys, bool reports_are_answers) {
     if (!keys.empty() && keys.back() == '\xC2') return true;  // an 8-bit form in UTF-8, maybe
     const std::size_t escape = keys.rfind('\033');
     if (escape == std::string::npos) return false;
@@ -191,7 +186,7 @@ bool MayBecomeAnswer(const std::string& keys, const Due& due) {
         }
         return at == tail.size();
     }
-    if (!due.ReportIsAnswer()) return false;
+    if (!reports_are_answers) return false;
     while (at < tail.size() && IsDigit(tail[at])) ++at;
     if (at < tail.size() && tail[at] == ';' && at > 1) {
         while (++at < tail.size() && IsDigit(tail[at])) {
@@ -203,14 +198,14 @@ bool MayBecomeAnswer(const std::string& keys, const Due& due) {
 // Keys and answers in turn, each ended by a NUL: the stream, and its keys.
 // False where a mark is wrong. Real terminals' answers are kept this way.
 bool Marked(const std::string& marked, ModelStream& stream) {
-    const Due due{true};
+    const bool reports_are_answers = true;  // real terminals' answers, asked for positions
     bool answer = false;
     std::string part;
     for (std::size_t at = 0; at < marked.size(); answer = !answer) {
         std::size_t end = marked.find('\0', at);
         if (end == std::string::npos) end = marked.size();
         part = marked.substr(at, end - at);
-        if (answer ? !IsAnswer(part, due) : !AreKeys(part, due)) return false;
+        if (answer ? !IsAnswer(part, reports_are_answers) : !AreKeys(part, reports_are_answers)) return false;
         // A bare ESC that ends a string makes ESC \ with a backslash (or an
         // 8-bit ST) after it.
         const bool bare_end = !stream.bytes.empty() && stream.bytes.back() == '\033';
@@ -223,16 +218,16 @@ bool Marked(const std::string& marked, ModelStream& stream) {
         at = end + 1;
     }
     // Keys last, where the filter may be holding their end, waiting.
-    return !answer || !MayBecomeAnswer(part, due);
+    return !answer || !MayBecomeAnswer(part, reports_are_answers);
 }
 
 // Feeds `bytes` to a new filter, after kQuestions questions (with two
-// position requests each, if `due` says so), in reads of the sizes that
+// position requests each, if `positions_asked`), in reads of the sizes that
 // `input` gives.
-std::string Filter(const std::string& bytes, const Due& due, Input& input) {
+std::string Filter(const std::string& bytes, bool positions_asked, Input& input) {
     static TerminalReplies replies;
     replies.Clear(WindowSize{24, 80});
-    for (int i = 0; i < kQuestions; ++i) replies.Expect(due.positions ? 2 : 0);
+    for (int i = 0; i < kQuestions; ++i) replies.Expect(positions_asked ? 2 : 0);
     std::string keys;
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 1 + input.Next() % 64);
@@ -251,19 +246,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     Input input(data + 1, size - 1);
     if (data[0] % 2 == 0) {
-        const Due due{(data[0] & 4) == 0};
-        const ModelStream stream = Build(input, due);
+        const bool positions_asked = (data[0] & 4) == 0;
+        const ModelStream stream = Build(input, positions_asked);
         Input cuts(data, size);
-        if (Filter(stream.bytes, due, cuts) != stream.keys) std::abort();
+        if (Filter(stream.bytes, positions_asked, cuts) != stream.keys) std::abort();
     } else if (data[0] % 4 == 3) {
         ModelStream stream;
         if (!Marked(std::string(reinterpret_cast<const char*>(data + 1), size - 1), stream)) return -1;  // not kept
         Input cuts(data, size);
-        if (Filter(stream.bytes, Due{true}, cuts) != stream.keys) std::abort();
+        if (Filter(stream.bytes, true, cuts) != stream.keys) std::abort();
     } else {
         const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
         Input cuts(data, size);
-        const std::string keys = Filter(bytes, Due{true}, cuts);
+        const std::string keys = Filter(bytes, true, cuts);
         const bool nothing_starts_an_answer = bytes.find_first_of("\033\x9B\x9D\xC2") == std::string::npos;
         if (nothing_starts_an_answer && keys != bytes) std::abort();
     }
