@@ -35,8 +35,9 @@ const Rgb kConsolePalette[16] = {
     {0xFF, 0xFF, 0xFF},
 };
 
-// The colour of a hexadecimal digit, in either case, or -1.
-int ColourOfDigit(char digit) {
+// The value of a hexadecimal digit, in either case, or -1: as `color`
+// numbers its colours, and as X colours write their components.
+int HexValue(char digit) {
     if (!std::isxdigit(static_cast<unsigned char>(digit))) return -1;
     return std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
 }
@@ -45,7 +46,7 @@ int ColourOfDigit(char digit) {
 // name and the digit may be in either case.
 int ColourOf(const char* command_line) {
     if (strncasecmp(command_line, "color ", 6) != 0 || command_line[6] == '\0' || command_line[7] != '\0') return -1;
-    return ColourOfDigit(command_line[6]);
+    return HexValue(command_line[6]);
 }
 
 // The terminal's palette index of a console colour: the console numbers its
@@ -63,9 +64,8 @@ int AnsiColour(int colour) {
 int Component(const char*& at) {
     long value = 0;
     long most = 0;
-    for (int digits = 0; digits < 4 && std::isxdigit(static_cast<unsigned char>(*at)); ++digits, ++at) {
-        const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(*at)));
-        value = value * 16 + (std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : digit - 'a' + 10);
+    for (int digits = 0; digits < 4 && HexValue(*at) >= 0; ++digits, ++at) {
+        value = value * 16 + HexValue(*at);
         most = most * 16 + 15;
     }
     return most == 0 ? -1 : static_cast<int>(value * 255 / most);
@@ -99,7 +99,7 @@ std::size_t ColourQuestions(char (&questions)[kColourQuestionsSize]) {
     int length = std::snprintf(questions, sizeof questions, "\033]10;?\033\\\033]11;?\033\\");
     for (const char* digit = console::colour::kUsed; *digit != '\0'; ++digit) {
         const std::size_t room = sizeof questions - static_cast<std::size_t>(length);
-        length += std::snprintf(questions + length, room, "\033]4;%d;?\033\\", PaletteIndex(ColourOfDigit(*digit)));
+        length += std::snprintf(questions + length, room, "\033]4;%d;?\033\\", PaletteIndex(HexValue(*digit)));
     }
     return static_cast<std::size_t>(length);
 }

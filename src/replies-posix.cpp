@@ -27,14 +27,17 @@ int BoundedNumber(const char*& digits, int limit) {
 
 }  // namespace
 
+// All the position requests asked so far.
+int TerminalReplies::ReportsAsked() const { return asked_ > 0 ? reports_by_end_[asked_ - 1] : 0; }
+
 void TerminalReplies::Expect(int reports) {
     if (asked_ == kMaxQuestions) return;
-    reports_asked_ += reports;
-    reports_by_end_[asked_++] = reports_asked_;
+    const int before = ReportsAsked();
+    reports_by_end_[asked_++] = before + reports;
 }
 
 void TerminalReplies::Clear(WindowSize window) {
-    asked_ = answered_ = reports_asked_ = 0;
+    asked_ = answered_ = 0;
     rows_ = window.rows > 0 ? window.rows : kUnboundedLimit;
     columns_ = window.columns > 0 ? window.columns : kUnboundedLimit;
     reports_ = 0;
@@ -77,7 +80,7 @@ TerminalReplies::Match TerminalReplies::Classify() const {
     if (normal_[1] != '[') return Match::kNone;
     if (size == 2) return Match::kIncomplete;
     if (normal_[2] == '?') return ClassifyAttributes();
-    if (reports_asked_ == 0) return Match::kNone;
+    if (ReportsAsked() == 0) return Match::kNone;
     std::size_t at = 2;
     while (at < size && IsDigit(normal_[at])) ++at;
     const std::size_t first_digits = at - 2;

@@ -25,21 +25,21 @@ struct CursorPosition {
 // (ESC [ c), and terminals answer in the order asked: that answer
 // (ESC [ ? 6 2 ; 2 2 c and the like) tells that every answer before it has
 // come. One that comes before the position reports asked for is not the
-// question's own: an earlier program's, left over. Attribute answers and strings (OSC ... ended by ST or BEL, or by a
-// bare ESC as urxvt ends them), which no key sends, are answers whenever
-// they come. A cursor position report (ESC [ row ; column R) is an answer
-// once the program has asked for a position, for the rest of its run,
-// whatever came before it: answers come late, reordered or left from an
-// earlier program, and no key can be told from them. So xterm's Ctrl-F3
-// (ESC [ 1 ; 5 R) counts as a report then; where no position was asked (a
-// charset without the block), it stays a key. Answers may
-// come in 8-bit form too, raw (CSI 0x9B, OSC 0x9D, ST 0x9C) or as UTF-8
-// (0xC2 0x9B ...); a raw one right after a typed 0xC2 reads as UTF-8. The
-// answers about colours are kept.
+// question's own: an earlier program's, left over. Attribute answers and
+// strings (OSC ... ended by ST or BEL, or by a bare ESC as urxvt ends
+// them), which no key sends, are answers whenever they come. A cursor
+// position report (ESC [ row ; column R) is an answer once the program has
+// asked for a position, for the rest of its run, whatever came before it:
+// answers come late, reordered or left from an earlier program, and no key
+// can be told from them. So xterm's Ctrl-F3 (ESC [ 1 ; 5 R) counts as a
+// report then; if no position was asked (a charset without the block), it
+// stays a key. Answers may come in 8-bit form too, raw (CSI 0x9B, OSC
+// 0x9D, ST 0x9C) or as UTF-8 (0xC2 0x9B ...); a raw one right after a
+// typed 0xC2 reads as UTF-8. The answers about colours are kept.
 class TerminalReplies {
 public:
-    static constexpr int kMaxReports = 4;  // two per question, at most two questions
-    static constexpr int kMaxQuestions = 4;
+    static constexpr int kMaxReports = 4;            // two per question, at most two questions
+    static constexpr int kMaxQuestions = 4;          // kept track of; more are not expected
     static constexpr std::size_t kMaxSequence = 64;  // longer is no answer, its end included
     // What Filter may hold back from one call to the next: an answer, and
     // the byte after a bare ESC that tells it has ended.
@@ -69,6 +69,7 @@ private:
     Match ClassifyString() const;
     Match ClassifyAttributes() const;
     Match Incomplete() const;
+    int ReportsAsked() const;
     void Normalize();
     void Step(char byte, char* keys, std::size_t& length);
     void TakeReport();
@@ -76,7 +77,6 @@ private:
 
     int asked_, answered_;               // questions, and attributes answers taken as theirs
     int reports_by_end_[kMaxQuestions];  // how many reports come before each question's end
-    int reports_asked_;
     int rows_, columns_;
     CursorPosition report_[kMaxReports];
     int reports_;
