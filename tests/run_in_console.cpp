@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
+#include "await.h"
 #include "command_output.h"
 
 namespace {
@@ -34,17 +34,6 @@ void Execute(const std::string& command) {
 }
 
 std::string Capture(const std::string& flags) { return CommandOutput(Tmux() + "capture-pane -p -S - " + flags); }
-
-// Waits until `shown` holds; false when it does not in time.
-template <typename Condition>
-bool Await(Condition shown) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!shown()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
 
 bool OnScreen(const std::string& text) { return Capture("").find(text) != std::string::npos; }
 
@@ -80,9 +69,9 @@ ConsoleScreen Session(const std::string& locale,
             "new-session -d -x 80 -y 40 '" + program + "'");
     ConsoleScreen screen;
     const bool typed = !input_path.empty() || !arguments.empty() ||
-                       (Await([] { return OnScreen("Input 1-6:") && ConsoleReadsKeys(); }) &&
+                       (Await(kPatience, [] { return OnScreen("Input 1-6:") && ConsoleReadsKeys(); }) &&
                         std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0);
-    const bool ended = typed && Await([] { return OnScreen("[exit "); });
+    const bool ended = typed && Await(kPatience, [] { return OnScreen("[exit "); });
     const std::string last_screen = Capture("");
     if (ended) {
         screen.lines = ScreenLines(last_screen);

@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "await.h"
 #include "command_output.h"
 #include "screenshot.h"
 
@@ -25,7 +25,9 @@ extern char** environ;
 
 namespace {
 
-const int kColumns = 40, kRows = 40;  // of every terminal window here, which has no border
+const int kColumns = 40, kRows = 40;       // of every terminal window here, which has no border
+const std::chrono::seconds kPatience{30};  // for the terminal, and the program in it
+const std::chrono::seconds kSettling{5};   // for two screenshots in a row to agree
 const std::string kLocales = CHESSBOARD_TEST_LOCPATH;
 
 // Whether `entry` (NAME=VALUE) sets a name that `environment` sets too.
@@ -57,15 +59,6 @@ pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::stri
 bool Exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
-}
-
-// Waits up to `tenths` tenths of a second for `condition`.
-template <typename Condition>
-bool Await(int tenths, Condition condition) {
-    for (int wait = 0; wait < tenths && !condition(); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
 }
 
 // Whether the process whose number the file `pid_file` holds is waiting
@@ -235,9 +228,9 @@ public:
     bool started() const { return pid_ > 0; }
     bool ended() const { return Exists(folder_ / "ended"); }
 
-    // Waits up to `tenths` tenths of a second for the script's end.
-    bool AwaitEnd(int tenths) const {
-        return Await(tenths, [this] { return ended(); });
+    // Waits up to `patience` for the script's end.
+    bool AwaitEnd(std::chrono::milliseconds patience) const {
+        return Await(patience, [this] { return ended(); });
     }
 
 private:
@@ -267,12 +260,12 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const
     // Each key once the program waits for it, in the window with the focus.
     for (std::size_t run = 0; run < keys.size(); ++run) {
         const std::string pid_file = folder / "ended.run" + std::to_string(run + 1);
-        if (!Await(300, [&] { return WaitsForKeys(pid_file); })) return "the program did not wait for a choice";
+        if (!Await(kPatience, [&] { return WaitsForKeys(pid_file); })) return "the program did not wait for a choice";
         std::system((xdotool + "windowfocus --sync " + window_id).c_str());
         std::system((xdotool + "type " + keys[run]).c_str());
         std::system((xdotool + "key Return").c_str());
     }
-    if (!window.AwaitEnd(300)) return "the program did not end";
+    if (!window.AwaitEnd(kPatience)) return "the program did not end";
     // Once the terminal has drawn it all, two screenshots in a row are the same.
     const std::string import = "DISPLAY=" + XServer::display() + " import -window " + window_id + " -depth 8 ";
     const std::string previous = folder / "previous" + picture.substr(picture.rfind('.'));
@@ -280,7 +273,7 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const
         return std::system((import + path).c_str()) == 0;
     };
     const bool drawn =
-        shoot(previous) && Await(50, [&] {
+        shoot(previous) && Await(kSettling, [&] {
             return shoot(picture) && CommandOutput("cmp -s " + picture + " " + previous + " && echo same || mv " +
                                                    picture + " " + previous) == "same\n";
         });
@@ -385,7 +378,7 @@ TEST_P(XTerminalAnswerTest, ProgramGoesOnOnceTheTerminalHasAnswered) {
                                  "start=$(date +%s%N); printf '6\\n' | \"$0\"; end=$(date +%s%N); "
                                  "echo $(((end - start) / 1000000)) >\"$1.ms\"; touch \"$1\"");
     ASSERT_TRUE(window.started());
-    ASSERT_TRUE(window.AwaitEnd(300)) << "the program did not end";
+    ASSERT_TRUE(window.AwaitEnd(kPatience)) << "the program did not end";
     const std::string took = CommandOutput("cat " + folder / "ended.ms");
     ASSERT_FALSE(took.empty());
     EXPECT_LT(std::atoi(took.c_str()), 700) << "ms from the start to the farewell";
