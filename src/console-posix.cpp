@@ -17,8 +17,8 @@
 #include "colours-posix.h"
 #include "console-common.h"
 #include "console.h"
-#include "measure-posix.h"
 #include "replies-posix.h"
+#include "talk-posix.h"
 #include "terminal-posix.h"
 
 namespace {
@@ -43,7 +43,9 @@ struct Console {
     bool converting = false;   // text goes through the converter
     GbkToTerminal converter;
     TerminalReplies replies;
-    bool answers_on_input = false;  // the terminal's answers come on standard input
+    bool asking = false;    // the terminal is asked (talk-posix.h)
+    bool edits = false;     // and its keys are edited here
+    bool measured = false;  // the block's advance is known, or cannot be
     WindowColours window_colours = WindowColours::kAsAnswered;
     int read_error = 0, write_error = 0;
     PromptLine prompt;
@@ -88,12 +90,16 @@ int WriteNow(void* /*context*/, const char* bytes, std::size_t size) {
     return state.write_error;
 }
 
+// The question goes out with the first output, in the same write.
 void Show(const char* bytes, std::size_t size) {
     if (!state.converting) return WriteAll(bytes, size);
     for (std::size_t done = 0; done < size; done += GbkToTerminal::kMaxInput) {
-        char converted[GbkToTerminal::kMaxOutput];
+        char out[kQuestionSize + GbkToTerminal::kMaxOutput];
+        const std::size_t asked = talk::TakeQuestion(out);
         const std::size_t piece = size - done < GbkToTerminal::kMaxInput ? size - done : GbkToTerminal::kMaxInput;
-        WriteAll(converted, state.converter.Convert(bytes + done, piece, converted));
+        const std::size_t converted = state.converter.Convert(bytes + done, piece, out + asked);
+        talk::Output(out + asked, converted);
+        WriteAll(out, asked + converted);
     }
 }
 
@@ -112,34 +118,25 @@ long ReadOnce(char* buffer, std::size_t size) {
     }
 }
 
-// A read that held answers alone and no line end: with the terminal's line
-// editing on, only Ctrl-D ends such a line, typed on what was, to the user,
-// an empty one.
-bool EndedByEof(const char* bytes, std::size_t size) {
-    termios settings;
-    return bytes[size - 1] != '\n' && tcgetattr(STDIN_FILENO, &settings) == 0 && (settings.c_lflag & ICANON) != 0;
-}
-
-// The keys among what the terminal sends: its answers, whenever they come,
-// are neither a choice nor an end of input.
-long ReadKeys(char* buffer, std::size_t size) {
-    char* const read_into = buffer + TerminalReplies::kMaxHeld;
-    for (;;) {
-        const long got = ReadOnce(read_into, size - TerminalReplies::kMaxHeld);
-        if (got <= 0) return got;
-        const std::size_t keys = state.replies.Filter(read_into, static_cast<std::size_t>(got), buffer);
-        if (keys > 0) return static_cast<long>(keys);
-        if (EndedByEof(read_into, static_cast<std::size_t>(got))) return 0;
-    }
+// The user's next line, edited here: keys typed after the prompt.
+long ReadLine(char* buffer, std::size_t size) {
+    state.prompt.typed_after_prompt = true;
+    const long got = talk::ReadLine(buffer, size);
+    if (got < 0) state.read_error = errno != 0 ? errno : EIO;
+    return got;
 }
 
 // Once output has failed, nothing more can be shown, so there is nothing
 // left to read for: the input counts as ended.
 long Read(char* buffer, std::size_t size) {
+    if (state.edits) {
+        state.output.Drain(Show);
+        return state.write_error != 0 ? 0 : ReadLine(buffer, size);
+    }
     if (state.prompt.keyboard && !Readable(STDIN_FILENO)) state.prompt.typed_after_prompt = true;
     if (state.interactive) state.output.Drain(Show);
     if (state.write_error != 0) return 0;
-    return state.answers_on_input ? ReadKeys(buffer, size) : ReadOnce(buffer, size);
+    return ReadOnce(buffer, size);
 }
 
 // Ends the prompt's line before `text` if the keys taken since the prompt
@@ -154,18 +151,23 @@ void EndThePromptsLine(const char* text) {
 
 // How wide the terminal draws the full block decides how each filled
 // square is written, and its colours how `color` is carried out. Both are
-// asked once, before anything else is shown, so that the menu and the board
-// are written knowing them. The colours are asked only if the answers
-// are used.
+// asked with the first output; the colours only if the answers are used.
 void AskTerminal() {
     char block[GbkToTerminal::kMaxEncoded];
     const std::size_t block_size = state.converter.Block(block);  // 0 if the charset lacks it: "??" anyway
     const bool ask_colours = state.window_colours == WindowColours::kAsAnswered;
     if (block_size == 0 && !ask_colours) return;
-    TerminalLink terminal{Writer{WriteNow, nullptr}, state.replies, state.input};
-    const Measured measured = MeasureAdvance(Measurement{block, block_size, ask_colours}, terminal);
-    state.answers_on_input = measured.answers_on_input;
-    state.converter.SetBlockAdvance(measured.advance);
+    state.asking = talk::Begin(Measurement{block, block_size, ask_colours}, Writer{WriteNow, nullptr}, state.replies,
+                               state.input);
+    state.edits = state.asking && talk::EditsKeys();
+}
+
+// A filled square is about to be written: how wide the terminal draws it
+// is needed now.
+void MeasureBefore(const char* text) {
+    if (state.measured || !state.asking || !GbkToTerminal::HasFilled(text)) return;
+    state.converter.SetBlockAdvance(talk::Advance());
+    state.measured = true;
 }
 
 }  // namespace
@@ -200,6 +202,7 @@ void console::Open() {
 }
 
 void console::Write(const char* text) {
+    MeasureBefore(text);
     if (state.prompt.keyboard) EndThePromptsLine(text);
     state.output.Append(text, Show);
 }
@@ -216,6 +219,7 @@ int console::ReadError() { return state.read_error; }
 // which follow the pending text in order.
 int console::RunCommand(const char* command_line) {
     char sequences[kColourSequencesSize];
+    if (state.asking) talk::Await();
     const TerminalColours colours{state.replies.colours(), HasTrueColour(), state.window_colours};
     if (!state.terminal_output || state.dumb || !ColourSequences(command_line, colours, sequences)) return 1;
     Write(sequences);
@@ -226,5 +230,6 @@ int console::Print(const char* text, bool error) { return PrintToStream(text, er
 
 int console::Close() {
     state.output.Drain(Show);
+    if (state.asking) talk::End();
     return state.write_error;
 }

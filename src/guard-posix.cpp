@@ -91,14 +91,14 @@ void GuardSignals() {
     state.guarding = true;
 }
 
-// Echo off, and the keys as they come: nothing the terminal sends waits in
-// a line for its end. A signal key (Ctrl-C, Ctrl-Z) flushes nothing, so
-// that answers already sent are not lost; and a read never waits, so that
-// nothing emptied after a poll can hold the program up.
+// Echo, line editing and the signal keys off: nothing the terminal sends
+// waits in a line for its end, and the keys come as they are typed, to be
+// edited by the program (keys-posix.h), Enter as it was typed. A read
+// never waits, so that nothing emptied after a poll can hold it up.
 termios QuietSettings() {
     termios settings = state.saved;
-    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
-    settings.c_lflag |= NOFLSH;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     return settings;

@@ -1,5 +1,5 @@
-// The terminal's settings while the program waits for its answers: echo
-// and line editing off, and on every path back as they were. Signals that
+// The terminal's settings while the program runs: echo, line editing and
+// the signal keys off, and on every path back as they were. Signals that
 // would end or stop the program meanwhile are only noted, so that the
 // answers still due can be collected first (none is then left for the
 // shell); faults restore the settings at once.
@@ -14,8 +14,8 @@ namespace guard {
 bool Save(int terminal);
 const termios& Saved();
 
-// Notes the signals and turns echo and line editing off. Keys then come
-// as they are typed, and Ctrl-C and Ctrl-Z still become signals; reads
+// Notes the signals and turns echo, line editing and the signal keys off.
+// Keys then come as they are typed, Ctrl-C and Ctrl-Z among them; reads
 // return at once.
 void Quiet();
 

@@ -1,117 +1,300 @@
 #include "keys-posix.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
 
-bool IsSpace(char key) { return key == ' ' || key == '\t'; }
+// Modes and keys that POSIX leaves to each system: 0 where it lacks them.
+#ifdef ECHOCTL
+const tcflag_t kEchoCtl = ECHOCTL;
+#else
+const tcflag_t kEchoCtl = 0;
+#endif
+#ifdef ECHOKE
+const tcflag_t kEchoKe = ECHOKE;
+#else
+const tcflag_t kEchoKe = 0;
+#endif
+#ifdef IUTF8
+const tcflag_t kIutf8 = IUTF8;
+#else
+const tcflag_t kIutf8 = 0;
+#endif
+#ifdef VWERASE
+const int kWordErase = VWERASE;
+#else
+const int kWordErase = -1;
+#endif
+#ifdef VLNEXT
+const int kLiteralNext = VLNEXT;
+#else
+const int kLiteralNext = -1;
+#endif
+#ifdef VREPRINT
+const int kReprint = VREPRINT;
+#else
+const int kReprint = -1;
+#endif
+#ifdef VEOL2
+const int kSecondLineEnd = VEOL2;
+#else
+const int kSecondLineEnd = -1;
+#endif
 
-// A byte that continues a UTF-8 character.
-bool Continues(char key) { return (static_cast<unsigned char>(key) & 0xC0) == 0x80; }
+// Control characters as the terminal sees them: ASCII's alone.
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// What word erase keeps going over: letters (Latin-1's too, as Linux
+// counts them), digits and "_".
+bool InWord(unsigned char byte) {
+    const bool ascii_letter = (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
+    const bool latin1_letter = byte >= 0xC0 && byte != 0xD7 && byte != 0xF7;
+    return ascii_letter || latin1_letter || (byte >= '0' && byte <= '9') || byte == '_';
+}
 
 }  // namespace
 
-void TypedKeys::Clear(const termios& settings, std::size_t room) {
+void LineEditor::Begin(const termios& settings) {
     settings_ = settings;
-    size_ = line_start_ = shown_ = wiped_ = 0;
-    room_ = room < kSize ? room : kSize;
-    ended_ = false;
+    size_ = prompt_size_ = 0;
+    literal_next_ = false;
+    column_ = line_column_ = 0;
 }
 
-void TypedKeys::TakeShown(const char* keys, std::size_t size) {
-    for (std::size_t at = 0; at < size && !ended_; ++at) {
-        Keep(static_cast<unsigned char>(keys[at]));
-        if (keys[at] == '\n' || static_cast<unsigned char>(keys[at]) == EditingKey(VEOL)) line_start_ = size_;
+void LineEditor::TakeShown(const char* keys, std::size_t size) {
+    for (std::size_t at = 0; at < size; ++at) Put(static_cast<unsigned char>(keys[at]));
+}
+
+// The editing key c_cc[index], if the system has it and it is not disabled.
+bool LineEditor::Is(unsigned char key, int index) const {
+    return index >= 0 && settings_.c_cc[index] != _POSIX_VDISABLE && key == settings_.c_cc[index];
+}
+
+bool LineEditor::Continues(unsigned char byte) const {
+    return (settings_.c_iflag & kIutf8) != 0 && (byte & 0xC0) == 0x80;
+}
+
+int LineEditor::SignalOf(unsigned char key) const {
+    if (!Local(ISIG)) return 0;
+    return Is(key, VINTR) ? SIGINT : Is(key, VQUIT) ? SIGQUIT : Is(key, VSUSP) ? SIGTSTP : 0;
+}
+
+LineEditor::Step LineEditor::Key(unsigned char key, Echo& echo, int& signal) {
+    if (literal_next_) {
+        literal_next_ = false;
+        Insert(key, echo);
+        return Step::kEditing;
     }
-    shown_ = size_;
+    signal = SignalOf(key);
+    if (signal != 0) {
+        // Ctrl-C and Ctrl-\ discard the line, unless NOFLSH says not to.
+        if (signal != SIGTSTP && !Local(NOFLSH)) size_ = 0;
+        if (Local(ECHO)) Show(key, echo);
+        return Step::kEditing;
+    }
+    if (key == '\r') {
+        if ((settings_.c_iflag & IGNCR) != 0) return Step::kEditing;
+        if ((settings_.c_iflag & ICRNL) != 0) key = '\n';
+    } else if (key == '\n' && (settings_.c_iflag & INLCR) != 0) {
+        key = '\r';
+    }
+    if (!Local(ICANON)) {  // the keys as they come, one by one
+        size_ = 0;
+        if (key == '\n' && Local(ECHO)) {
+            Out(key, echo);
+            Put(key);
+        } else {
+            Insert(key, echo);
+        }
+        return Step::kLine;
+    }
+    return Edit(key, echo);
 }
 
-void TypedKeys::Take(const char* keys, std::size_t size) {
-    for (std::size_t at = 0; at < size && !ended_; ++at) Step(static_cast<unsigned char>(keys[at]));
+LineEditor::Step LineEditor::Edit(unsigned char key, Echo& echo) {
+    const bool extended = Local(IEXTEN);
+    if (Is(key, VERASE)) {
+        Erase(Erasing::kCharacter, key, echo);
+    } else if (Is(key, VKILL)) {
+        Erase(Erasing::kLine, key, echo);
+    } else if (extended && Is(key, kWordErase)) {
+        Erase(Erasing::kWord, key, echo);
+    } else if (extended && Is(key, kLiteralNext)) {
+        literal_next_ = true;
+        if (Local(ECHO) && Local(kEchoCtl)) {
+            Out('^', echo);
+            Out('\b', echo);
+        }
+    } else if (extended && Local(ECHO) && Is(key, kReprint)) {
+        Reprint(key, echo);
+    } else if (key == '\n' || Is(key, VEOF) || Is(key, VEOL) || (extended && Is(key, kSecondLineEnd))) {
+        return EndLine(key, echo);
+    } else {
+        Insert(key, echo);
+    }
+    return Step::kEditing;
 }
 
-// The editing key c_cc[index], or -1 if it is disabled: no key matches it.
-int TypedKeys::EditingKey(int index) const {
-    const cc_t editing = settings_.c_cc[index];
-    return editing != _POSIX_VDISABLE ? editing : -1;
+// End of file hands the line over without itself, and on an empty line
+// ends the input; the line ends are kept.
+LineEditor::Step LineEditor::EndLine(unsigned char key, Echo& echo) {
+    if (Is(key, VEOF)) return size_ == 0 ? Step::kEnd : Step::kLine;
+    if (key == '\n') {
+        if (Local(ECHO) || Local(ECHONL)) Out(key, echo);
+        Put(key);
+    } else {
+        Insert(key, echo);
+    }
+    return Step::kLine;
 }
 
-void TypedKeys::Step(unsigned char key) {
-    if ((settings_.c_lflag & ICANON) == 0) return Keep(key);  // a terminal that was not editing lines
-    if (key == EditingKey(VERASE)) return EraseCharacter();
-    if (key == EditingKey(VKILL)) return Erase(line_start_);
-    if ((settings_.c_lflag & IEXTEN) != 0 && key == EditingKey(VWERASE)) return EraseWord();
-    if (key == EditingKey(VEOF)) {
-        ended_ = size_ == line_start_;  // on an empty line, the end of input
-        line_start_ = size_;
+void LineEditor::Insert(unsigned char key, Echo& echo) {
+    if (Local(ECHO)) {
+        if (size_ == 0) line_column_ = column_;
+        Show(key, echo);
+    }
+    Put(key);
+}
+
+// A line that is full takes no more keys: each one replaces its last, as
+// Linux keeps it, until its end comes.
+void LineEditor::Put(unsigned char key) {
+    if (size_ < kLineSize) {
+        line_[size_++] = static_cast<char>(key);
+    } else {
+        line_[kLineSize - 1] = static_cast<char>(key);
+    }
+}
+
+void LineEditor::Erase(Erasing erasing, unsigned char key, Echo& echo) {
+    if (size_ == 0) return;
+    if (erasing == Erasing::kLine && (!Local(ECHO) || !Local(ECHOK) || !Local(kEchoKe) || !Local(ECHOE))) {
+        // The line goes at once; the key is shown, then a line end if ECHOK.
+        size_ = 0;
+        if (!Local(ECHO)) return;
+        Show(key, echo);
+        if (Local(ECHOK)) Out('\n', echo);
         return;
     }
-    Keep(key);
-    if (key == '\n' || key == EditingKey(VEOL)) line_start_ = size_;
-}
-
-void TypedKeys::Keep(unsigned char key) {
-    if (!full()) bytes_[size_++] = static_cast<char>(key);
-}
-
-// A whole character, if the terminal takes UTF-8 as it edits.
-void TypedKeys::EraseCharacter() {
-    if (size_ == line_start_) return;
-    std::size_t to = size_ - 1;
-#ifdef IUTF8
-    if ((settings_.c_iflag & IUTF8) != 0) {
-        while (to > line_start_ && Continues(bytes_[to])) --to;
+    bool seen_word = false;
+    if (erasing == Erasing::kCharacter) {
+        // Without ECHOE, the erase key is shown in place of wiping out.
+        if (EraseOne(erasing, seen_word, echo) && Local(ECHO) && !Local(ECHOE)) Show(key, echo);
+        return;
     }
-#endif
-    Erase(to);
-}
-
-// The blanks before the cursor and the word before them.
-void TypedKeys::EraseWord() {
-    std::size_t to = size_;
-    while (to > line_start_ && IsSpace(bytes_[to - 1])) --to;
-    while (to > line_start_ && !IsSpace(bytes_[to - 1])) --to;
-    Erase(to);
-}
-
-void TypedKeys::Erase(std::size_t to) {
-    if (to < shown_) {
-        for (std::size_t at = to; at < shown_; ++at) wiped_ += Continues(bytes_[at]) ? 0 : 1;
-        shown_ = to;
+    while (size_ > 0 && EraseOne(erasing, seen_word, echo)) {
     }
-    size_ = to;
 }
 
-void TypedKeys::Show(const Writer& write) const {
-    if ((settings_.c_lflag & ECHO) == 0) return;
-#ifdef ECHOCTL
-    const bool carets = (settings_.c_lflag & ECHOCTL) != 0;
-#else
-    const bool carets = false;
-#endif
-    char shown[512];
-    std::size_t length = 0;
-    const auto put = [&](char byte) {
-        if (length == sizeof shown) {
-            write(shown, length);
-            length = 0;
-        }
-        shown[length++] = byte;
-    };
-    for (std::size_t i = 0; i < wiped_; ++i) {
-        put('\b');
-        put(' ');
-        put('\b');
-    }
-    for (std::size_t at = shown_; at < size_; ++at) {
-        const unsigned char key = static_cast<unsigned char>(bytes_[at]);
-        const bool control = (key < 0x20 && key != '\n' && key != '\t') || key == 0x7F;
-        if (carets && control) {
-            put('^');
-            put(static_cast<char>(key ^ 0x40));
-        } else {
-            put(static_cast<char>(key));
+// Erases the last character, whole if it is UTF-8 and IUTF8 is set, and
+// wipes it out on the screen if ECHOE is set; false where word erase stops
+// before it.
+bool LineEditor::EraseOne(Erasing erasing, bool& seen_word, Echo& echo) {
+    std::size_t start = size_;
+    unsigned char last = 0;
+    do {
+        last = static_cast<unsigned char>(line_[--start]);
+    } while (Continues(last) && start > 0);
+    if (Continues(last)) return false;  // nothing but the rest of a character
+    if (erasing == Erasing::kWord) {
+        if (InWord(last)) {
+            seen_word = true;
+        } else if (seen_word) {
+            return false;
         }
     }
-    if (length > 0) write(shown, length);
+    size_ = start;
+    if (!Local(ECHO) || (erasing == Erasing::kCharacter && !Local(ECHOE))) return true;
+    if (last == '\t') {
+        EraseTab(echo);
+        return true;
+    }
+    // ^X took two columns, and a control character shown as it is none.
+    const int wipes = !IsControl(last) ? 1 : Local(kEchoCtl) ? 2 : 0;
+    for (int wipe = 0; wipe < wipes; ++wipe) {
+        Out('\b', echo);
+        Out(' ', echo);
+        Out('\b', echo);
+    }
+    return true;
+}
+
+// Back to where the tab started: counted from the tab before it, or from
+// the line's start, where the prompt ended.
+void LineEditor::EraseTab(Echo& echo) {
+    unsigned columns = 0;
+    bool after_tab = false;
+    for (std::size_t at = size_; at > 0;) {
+        const unsigned char byte = static_cast<unsigned char>(line_[--at]);
+        if (byte == '\t') {
+            after_tab = true;
+            break;
+        }
+        if (IsControl(byte)) {
+            columns += Local(kEchoCtl) ? 2 : 0;
+        } else if (!Continues(byte)) {
+            ++columns;
+        }
+    }
+    if (!after_tab) columns += line_column_;
+    for (unsigned back = 8 - (columns & 7); back > 0; --back) Out('\b', echo);
+}
+
+void LineEditor::Reprint(unsigned char key, Echo& echo) {
+    Show(key, echo);
+    Out('\n', echo);
+    for (std::size_t at = 0; at < size_; ++at) Show(static_cast<unsigned char>(line_[at]), echo);
+}
+
+// A key as the terminal echoes it: a control character as ^X, if ECHOCTL.
+void LineEditor::Show(unsigned char key, Echo& echo) {
+    if (Local(kEchoCtl) && IsControl(key) && key != '\t') {
+        echo.Put('^');
+        echo.Put(static_cast<char>(key ^ 0x40));
+        column_ += 2;
+    } else {
+        Out(key, echo);
+    }
+}
+
+void LineEditor::Out(unsigned char byte, Echo& echo) {
+    echo.Put(static_cast<char>(byte));
+    Move(byte);
+}
+
+// The column after `byte`, as Linux counts it where output is processed.
+void LineEditor::Move(unsigned char byte) {
+    if ((settings_.c_oflag & OPOST) == 0) return;
+    if (byte == '\n') {
+        if ((settings_.c_oflag & ONLCR) != 0) column_ = 0;
+        line_column_ = column_;
+    } else if (byte == '\r') {
+        column_ = line_column_ = 0;
+    } else if (byte == '\t') {
+        column_ += 8 - (column_ & 7);
+    } else if (byte == '\b') {
+        column_ -= column_ > 0 ? 1 : 0;
+    } else if (!IsControl(byte) && !Continues(byte)) {
+        ++column_;
+    }
+}
+
+void LineEditor::Output(const char* bytes, std::size_t size) {
+    for (std::size_t at = 0; at < size; ++at) {
+        Move(static_cast<unsigned char>(bytes[at]));
+        if (bytes[at] == '\n') {
+            prompt_size_ = 0;
+        } else if (prompt_size_ < kPromptSize) {
+            prompt_[prompt_size_++] = bytes[at];
+        }
+    }
+}
+
+void LineEditor::Redraw(Echo& echo) {
+    Out('\r', echo);
+    for (std::size_t at = 0; at < prompt_size_; ++at) Out(static_cast<unsigned char>(prompt_[at]), echo);
+    if (!Local(ECHO)) return;
+    if (size_ > 0) line_column_ = column_;
+    for (std::size_t at = 0; at < size_; ++at) Show(static_cast<unsigned char>(line_[at]), echo);
 }

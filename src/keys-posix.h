@@ -1,15 +1,18 @@
-// Keys typed while the program waits for the terminal's answers. The
-// terminal's line editing is off meanwhile, so that no answer waits in a
-// line for its end; the keys are edited here instead, as the terminal's
-// settings say it would have, and shown once the wait is over.
+// The user's line, edited by the program. While the program runs, the
+// terminal's own line editing, echo and signal keys are off, so that its
+// answers, whenever they come, wait in no line and are never shown; the
+// keys are edited here instead, by the settings the user had, and shown as
+// the terminal would have shown them. Linux's line editing is the model,
+// down to its echo: the erase, kill, word-erase, end-of-file, line-end,
+// literal-next and reprint keys where they are set (IEXTEN deciding the
+// extended ones), UTF-8 characters where IUTF8 is set, control characters
+// as ^X where ECHOCTL is set, a line of at most kLineSize bytes.
 #ifndef CHESSBOARD_KEYS_POSIX_H
 #define CHESSBOARD_KEYS_POSIX_H
 
 #include <termios.h>
 
 #include <cstddef>
-
-#include "buffers.h"
 
 // Writes bytes to the terminal at once, through `write(context, bytes,
 // size)`, which returns 0 or an errno value.
@@ -19,53 +22,80 @@ struct Writer {
     int operator()(const char* bytes, std::size_t size) const { return write(context, bytes, size); }
 };
 
-// If the terminal edits lines (ICANON), lines ended by Enter are final;
-// the line still being typed can be erased a character (erase), a word
-// (word erase, if the settings have IEXTEN) or whole (kill), and end of
-// file (Ctrl-D) hands it over as it stands, or, on an empty line, ends the
-// input: keys after that are no input.
-class TypedKeys {
+// What the terminal is to show of the keys, gathered so that the keys of
+// one read are shown in one write.
+class Echo {
 public:
-    static constexpr std::size_t kSize = InputBuffer::kSize;
-
-    // Nothing typed yet; the keys are edited by `settings`, and at most
-    // `room` of them (up to kSize) are kept.
-    void Clear(const termios& settings, std::size_t room);
-
-    // Keys that the terminal has edited and shown already, typed before its
-    // line editing was turned off: whole lines, or the line begun.
-    void TakeShown(const char* keys, std::size_t size);
-    // Keys typed while it was not editing them, edited here.
-    void Take(const char* keys, std::size_t size);
-    // The input has ended (Ctrl-D on an empty line, typed before).
-    void End() { ended_ = true; }
-
-    std::size_t room() const { return room_ - size_; }
-    bool full() const { return size_ == room_; }
-    bool ended() const { return ended_; }
-    const char* bytes() const { return bytes_; }
-    std::size_t size() const { return size_; }
-
-    // Shows what the terminal has not: a shown key erased since is wiped
-    // out, and the keys not shown are echoed as the terminal would have
-    // (control characters as ^X if it shows them so), if it echoes.
-    void Show(const Writer& write) const;
+    explicit Echo(const Writer& write) : write_(write) {}
+    void Put(char byte) {
+        if (size_ == sizeof bytes_) Flush();
+        bytes_[size_++] = byte;
+    }
+    void Flush() {
+        if (size_ > 0) write_(bytes_, size_);
+        size_ = 0;
+    }
 
 private:
-    void Step(unsigned char key);
-    void Keep(unsigned char key);
-    int EditingKey(int index) const;
-    void EraseCharacter();
-    void EraseWord();
-    void Erase(std::size_t to);
+    Writer write_;
+    char bytes_[1024];
+    std::size_t size_ = 0;
+};
+
+class LineEditor {
+public:
+    static constexpr std::size_t kLineSize = 4095;  // as Linux keeps a line, its end included
+    static constexpr std::size_t kPromptSize = 256;
+    enum class Step { kEditing, kLine, kEnd };  // a line is ready (line()), or the input has ended
+
+    // Edits by `settings`, the user's; an empty line.
+    void Begin(const termios& settings);
+    // Keys that the terminal has edited and shown itself: the line begun
+    // before the program turned its editing off.
+    void TakeShown(const char* keys, std::size_t size);
+    // One key: the line edited, and what the terminal would show of it put
+    // to `echo`. A signal key (Ctrl-C, Ctrl-\, Ctrl-Z) sets `signal` to
+    // its signal; Ctrl-Z keeps the line, as line editors do.
+    Step Key(unsigned char key, Echo& echo, int& signal);
+    // The line that is ready, its end included (none after end of file).
+    const char* line() const { return line_; }
+    std::size_t size() const { return size_; }
+    // The line has been handed over: a new one begins.
+    void NextLine() { size_ = 0; }
+
+    // The program's own output, which moves the cursor that the echo goes
+    // on from; the last line of it is the prompt.
+    void Output(const char* bytes, std::size_t size);
+    // The prompt's line shown again, with the keys typed so far: after a
+    // stop, where the shell has written lines of its own.
+    void Redraw(Echo& echo);
+
+private:
+    enum class Erasing { kCharacter, kWord, kLine };
+    bool Local(tcflag_t flag) const { return (settings_.c_lflag & flag) != 0; }
+    bool Is(unsigned char key, int index) const;
+    bool Continues(unsigned char byte) const;
+    int SignalOf(unsigned char key) const;
+    Step Edit(unsigned char key, Echo& echo);
+    Step EndLine(unsigned char key, Echo& echo);
+    void Insert(unsigned char key, Echo& echo);
+    void Put(unsigned char key);
+    void Erase(Erasing erasing, unsigned char key, Echo& echo);
+    bool EraseOne(Erasing erasing, bool& seen_word, Echo& echo);
+    void EraseTab(Echo& echo);
+    void Reprint(unsigned char key, Echo& echo);
+    void Out(unsigned char byte, Echo& echo);
+    void Show(unsigned char key, Echo& echo);
+    void Move(unsigned char byte);
 
     termios settings_;
-    char bytes_[kSize];
-    std::size_t size_, room_;
-    std::size_t line_start_;  // where the line being typed starts
-    std::size_t shown_;       // how many keys, from the first, the terminal shows
-    std::size_t wiped_;       // shown keys erased since
-    bool ended_;
+    char line_[kLineSize];
+    std::size_t size_;
+    bool literal_next_;
+    // The output's column as Linux counts it, and where the line began.
+    unsigned column_, line_column_;
+    char prompt_[kPromptSize];
+    std::size_t prompt_size_;
 };
 
 #endif

@@ -7,18 +7,8 @@
 
 #include <cstddef>
 
-#include "buffers.h"
-#include "keys-posix.h"
+#include "colours-posix.h"
 #include "replies-posix.h"
-
-// The terminal on standard output, as the program asks it: how it is
-// written to, what takes its answers out of what it sends, and where the
-// keys typed meanwhile go.
-struct TerminalLink {
-    Writer write;
-    TerminalReplies& replies;
-    InputBuffer& input;
-};
 
 // What is asked: the columns that `glyph` (in the terminal's charset; none
 // where `glyph_size` is 0) moves the cursor, and, if `colours`, the
@@ -29,19 +19,26 @@ struct Measurement {
     bool colours;
 };
 
-struct Measured {
-    int advance;            // 0, 1 or 2 columns; -1 if that cannot be told
-    bool answers_on_input;  // every later read of standard input must go through the replies
-};
+constexpr std::size_t kMaxGlyph = 32;
+constexpr std::size_t kQuestionSize = kColourQuestionsSize + 2 * kMaxGlyph + 64;
 
-// Asks, and waits for the answers at most about a second. Echo and line
-// editing are off meanwhile (guard-posix.h); the keys typed are edited as
-// the terminal would have (TypedKeys), kept for the input and shown once
-// the settings are back. A signal that ends or stops the program takes
-// effect once the answers still due are in. A cursor too near the right
-// edge is measured again at the start of the next line. No advance if the
-// terminal cannot be read, the program runs in the background, or the
-// answers make no sense.
-Measured MeasureAdvance(const Measurement& what, TerminalLink& terminal);
+// Writes the question into `question` (a glyph of at most kMaxGlyph bytes)
+// and returns its length. The colour questions if `colours`, the glyph
+// between two position requests (if there is one: the cursor saved first
+// and put back after, two spaces over the glyph, and the cursor back
+// again, saved once more for terminals that restore a position only once),
+// and last the attributes request, which ends the answers. `replies` is
+// told what is due.
+std::size_t Question(const Measurement& what, bool colours, TerminalReplies& replies, char (&question)[kQuestionSize]);
+
+constexpr int kAskAgain = -2;
+
+// What the answers to the question tell, once every one has come: the
+// glyph's advance (0, 1 or 2 columns), -1 if that cannot be told, or
+// kAskAgain: a terminal holds its cursor in the last column until the next
+// character, so too near the right edge of a window `columns` wide, the
+// glyph would wrap, and it is measured again wherever the cursor is then
+// (once).
+int AdvanceFrom(const TerminalReplies& replies, int columns, bool asked_again);
 
 #endif

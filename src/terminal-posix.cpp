@@ -85,6 +85,8 @@ std::size_t GbkToTerminal::Block(char (&out)[kMaxEncoded]) {
     return 2;
 }
 
+bool GbkToTerminal::HasFilled(const char* text) { return std::strstr(text, kGbkBlock) != nullptr; }
+
 void GbkToTerminal::SetBlockAdvance(int columns) {
     const int blocks = BlocksPerSquare(columns);
     if (blocks < 0) return;

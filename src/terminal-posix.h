@@ -37,6 +37,10 @@ public:
     // changes nothing.
     void SetBlockAdvance(int columns);
 
+    // Whether GBK `text` holds a filled square, which the terminal's
+    // measured advance decides.
+    static bool HasFilled(const char* text);
+
     // Converts `size` more bytes, at most kMaxInput, into `out`, which has
     // room for kMaxOutput, and returns the length written. A character split
     // between two calls is converted whole in the second; a byte that is no

@@ -1,8 +1,7 @@
 // The terminal layer's translations: GBK to the terminal's charset, `color`
 // to escape sequences (where the terminal answered nothing about its
 // colours; the played terminal tries the rest), the terminal's answers told
-// from the keys, the keys typed meanwhile edited, and the filled square's
-// rule.
+// from the keys, and the filled square's rule.
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -12,7 +11,6 @@
 
 #include "colours-posix.h"
 #include "expected.h"
-#include "keys-posix.h"
 #include "replies-posix.h"
 #include "square.h"
 #include "terminal-posix.h"
@@ -346,120 +344,3 @@ TEST(ColourSequencesTest, OtherCommandLinesDoNothing) {
 }
 
 }  // namespace
-
-// Keys typed while the terminal's line editing is off are edited as the
-// terminal would have: erase, word erase, kill and end of file as its
-// settings name them, never past the start of the line being typed, and
-// shown as it would have shown them. Each case starts from the usual
-// settings and turns `off` the local modes it names.
-TEST(TypedKeysTest, EditedAsTheTerminalWould) {
-    struct Case {
-        const char* name;
-        std::string shown, typed;  // shown by the terminal already; typed since
-        std::string kept;
-        bool ended;
-        std::string echo;  // what the program shows once the wait is over
-        tcflag_t off;      // local modes the user had turned off
-    };
-    const Case cases[] = {
-        {"Erase",
-         "",
-         "6\x7f"
-         "1\n",
-         "1\n",
-         false,
-         "1\n",
-         0},
-        {"WordErase",
-         "",
-         "ab cd  \x17"
-         "e\n",
-         "ab e\n",
-         false,
-         "ab e\n",
-         0},
-        // Without the extended keys, Ctrl-W is a key like any other.
-        {"WordEraseNeedsIexten", "", "ab\x17", "ab\x17", false, "ab^W", IEXTEN},
-        {"Kill",
-         "",
-         "xyz\x15"
-         "1",
-         "1",
-         false,
-         "1",
-         0},
-        {"NotPastTheLineStart", "", "1\n\x7f\x15\x17", "1\n", false, "1\n", 0},
-        {"WholeUtf8Character", "", "1\xC3\xA9\x7f", "1", false, "1", 0},
-        {"EndOfFileHandsTheLineOver", "", "12\x04\x7f", "12", false, "12", 0},
-        {"EndOfFileOnAnEmptyLine",
-         "",
-         "1\n\x04"
-         "2\x04",
-         "1\n",
-         true,
-         "1\n",
-         0},
-        {"ControlCharactersShownAsCarets", "", "\x01\t\n", "\x01\t\n", false, "^A\t\n", 0},
-        {"ControlCharactersShownAsTheyAre", "", "\x01\n", "\x01\n", false, "\x01\n", ECHOCTL},
-        {"ShownKeysAreNotShownAgain", "3", "4\n", "34\n", false, "4\n", 0},
-        {"ShownKeyErased",
-         "3",
-         "\x7f"
-         "5",
-         "5",
-         false,
-         "\b \b5",
-         0},
-        // A shown character of two bytes took one column: one is wiped out.
-        {"ShownUtf8CharacterErased", "\xC3\xA9", "\x7f", "", false, "\b \b", 0},
-        // The user had echo off: nothing is shown, but the keys count.
-        {"NothingShownWithoutEcho",
-         "",
-         "6\x7f"
-         "1\n",
-         "1\n",
-         false,
-         "",
-         ECHO},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        termios settings{};
-        settings.c_lflag = (ICANON | ECHO | ECHOCTL | IEXTEN) & ~c.off;
-        settings.c_iflag = IUTF8;
-        settings.c_cc[VERASE] = 0x7F;
-        settings.c_cc[VKILL] = 0x15;
-        settings.c_cc[VWERASE] = 0x17;
-        settings.c_cc[VEOF] = 0x04;
-        static TypedKeys keys;
-        keys.Clear(settings, TypedKeys::kSize);
-        keys.TakeShown(c.shown.data(), c.shown.size());
-        keys.Take(c.typed.data(), c.typed.size());
-        EXPECT_EQ(std::string(keys.bytes(), keys.size()), c.kept);
-        EXPECT_EQ(keys.ended(), c.ended);
-        std::string echo;
-        keys.Show(Writer{[](void* context, const char* bytes, std::size_t size) {
-                             static_cast<std::string*>(context)->append(bytes, size);
-                             return 0;
-                         },
-                         &echo});
-        EXPECT_EQ(echo, c.echo);
-    }
-}
-
-// A paste larger than the room left is cut there. A terminal that was not
-// editing lines edits nothing.
-TEST(TypedKeysTest, KeepsNoMoreThanTheRoom) {
-    static TypedKeys keys;
-    termios raw{};
-    raw.c_cc[VERASE] = 0x7F;
-    keys.Clear(raw, 3);
-    keys.Take(
-        "1\x7f"
-        "345",
-        5);
-    EXPECT_EQ(std::string(keys.bytes(), keys.size()),
-              "1\x7f"
-              "3");
-    EXPECT_TRUE(keys.full());
-}

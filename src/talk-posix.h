@@ -1,0 +1,67 @@
+// The terminal on standard output, for the whole run: asked once how wide
+// it draws the full block and what its colours are, and kept quiet from
+// the question until the program ends or stops (guard-posix.h), so that its
+// answers, whenever they come, are never shown and never input. The menu
+// does not wait for them: the question goes out with it, and the answers
+// are read as they come, among the keys. Only an action that needs them
+// waits, within the patience counted from the question.
+//
+// Where standard input is that terminal, the program reads its keys and
+// edits the user's line itself (keys-posix.h), as the terminal would have;
+// it reads a byte at a time, so that the keys after the lines it takes
+// stay for the shell.
+#ifndef CHESSBOARD_TALK_POSIX_H
+#define CHESSBOARD_TALK_POSIX_H
+
+#include <cstddef>
+
+#include "buffers.h"
+#include "keys-posix.h"
+#include "measure-posix.h"
+#include "replies-posix.h"
+
+namespace talk {
+
+// Begins, if the terminal on standard output can be asked: standard input
+// is that terminal, or it is the controlling terminal; and the program
+// runs in the foreground, where changing the terminal's settings would
+// not stop it. Lines typed before, which the terminal has edited and shown
+// already, go to `input`. The question is then ready to go out, and
+// `write` writes to the terminal at once (the echo, a second question).
+// False, with nothing changed, where it cannot be asked.
+bool Begin(const Measurement& what, const Writer& write, TerminalReplies& replies, InputBuffer& input);
+
+// Whether the keys are read here (ReadLine): standard input is the
+// terminal asked.
+bool EditsKeys();
+
+// Copies the question into `out` (room for kQuestionSize) the first time,
+// and returns its length: it goes out ahead of the first output, which
+// starts the patience. 0 after.
+std::size_t TakeQuestion(char* out);
+
+// The program's output as the terminal got it: where the cursor is, and
+// what a stopped program shows again.
+void Output(const char* bytes, std::size_t size);
+
+// Reads the user's next line into `buffer` (room for `size`, at least
+// LineEditor::kLineSize) and returns its length; 0 at an end of input, -1
+// on an error (errno). Signals that end or stop the program are taken
+// here, the answers still due read first; after a stop, the terminal is
+// made quiet again and the prompt's line shown anew.
+long ReadLine(char* buffer, std::size_t size);
+
+// Waits for the answers still due, within the patience.
+void Await();
+
+// The full block's advance (0, 1 or 2 columns; -1 if it cannot be told),
+// the answers awaited first.
+int Advance();
+
+// Ends the talk: the answers still due awaited, then the terminal's
+// settings back as they were, and a signal noted meanwhile taken.
+void End();
+
+}  // namespace talk
+
+#endif

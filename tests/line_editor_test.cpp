@@ -1,0 +1,240 @@
+// The user's line as the program edits it, held against the kernel's own
+// line editing: the same keys, typed into a pseudo-terminal whose line
+// editing is on with the same settings, must give the same lines to the
+// reader and the same echo on the screen.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "keys-posix.h"
+
+namespace {
+
+// What the keys give: the lines a reader gets ("<end>" for an end of
+// input), and the echo as the screen receives it.
+struct Edited {
+    std::vector<std::string> lines;
+    std::string echo;
+};
+
+// Every case ends with this: a line end, then a line of its own, which
+// tells that every key before it has been taken.
+const std::string kLast = "@@\n";
+const std::string kTail = "\n" + kLast;
+const std::string kEchoEnd = "#echo ends#";  // written after the keys' echo
+
+void WriteAll(int fd, const std::string& bytes) {
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        throw std::runtime_error("cannot write to the pseudo-terminal");
+    }
+}
+
+// Reads `fd` until what has come ends with `end`.
+std::string ReadUntil(int fd, const std::string& end) {
+    std::string got;
+    while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, 10000) <= 0) throw std::runtime_error("nothing came: " + got);
+        char buffer[8192];
+        const ssize_t size = read(fd, buffer, sizeof buffer);
+        if (size <= 0) throw std::runtime_error("cannot read the pseudo-terminal");
+        got.append(buffer, static_cast<std::size_t>(size));
+    }
+    return got;
+}
+
+// A pseudo-terminal with the kernel's own settings, which the cases change.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("no pseudo-terminal");
+    }
+    ~PseudoTerminal() {
+        close(master_);
+        close(slave_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    termios Settings() const {
+        termios settings{};
+        tcgetattr(slave_, &settings);
+        return settings;
+    }
+
+    // The prompt written, then the keys typed, a part at a time: each part
+    // is typed once the echo of the one before it has come.
+    Edited Type(const termios& settings, const std::string& prompt, const std::vector<std::string>& parts) {
+        tcsetattr(slave_, TCSANOW, &settings);
+        WriteAll(slave_, prompt);
+        ReadUntil(master_, prompt);
+        Edited edited;
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            WriteAll(master_, part + 1 < parts.size() ? parts[part] : parts[part] + kTail);
+            if (part + 1 < parts.size()) edited.echo += ReadSome();
+        }
+        ReadLines(edited.lines);
+        WriteAll(slave_, kEchoEnd);
+        edited.echo += ReadUntil(master_, kEchoEnd);
+        edited.echo.resize(edited.echo.size() - kEchoEnd.size());
+        return edited;
+    }
+
+private:
+    std::string ReadSome() {
+        pollfd readable{master_, POLLIN, 0};
+        if (poll(&readable, 1, 10000) <= 0) throw std::runtime_error("no echo came");
+        char buffer[8192];
+        const ssize_t size = read(master_, buffer, sizeof buffer);
+        return size > 0 ? std::string(buffer, static_cast<std::size_t>(size)) : std::string();
+    }
+
+    // A read of a terminal that edits lines gets one line, or nothing at
+    // an end of input.
+    void ReadLines(std::vector<std::string>& lines) {
+        while (lines.empty() || lines.back() != kLast) {
+            pollfd readable{slave_, POLLIN, 0};
+            if (poll(&readable, 1, 10000) <= 0) throw std::runtime_error("no line came");
+            char buffer[8192];
+            const ssize_t size = read(slave_, buffer, sizeof buffer);
+            if (size < 0) throw std::runtime_error("cannot read a line");
+            lines.push_back(size == 0 ? "<end>" : std::string(buffer, static_cast<std::size_t>(size)));
+        }
+    }
+
+    int master_ = -1, slave_ = -1;
+};
+
+// The same, edited by the program. The screen gets its echo through the
+// terminal's output processing: a line end as CR LF.
+Edited ByTheEditor(const termios& settings, const std::string& prompt, const std::vector<std::string>& parts) {
+    std::string keys;
+    for (const std::string& part : parts) keys += part;
+    keys += kTail;
+    std::string echo;
+    Echo out(Writer{[](void* context, const char* bytes, std::size_t size) {
+                        static_cast<std::string*>(context)->append(bytes, size);
+                        return 0;
+                    },
+                    &echo});
+    static LineEditor editor;
+    editor.Begin(settings);
+    editor.Output(prompt.data(), prompt.size());
+    Edited edited;
+    for (char key : keys) {
+        int signal = 0;
+        const LineEditor::Step step = editor.Key(static_cast<unsigned char>(key), out, signal);
+        if (step == LineEditor::Step::kLine) edited.lines.emplace_back(editor.line(), editor.size());
+        if (step == LineEditor::Step::kEnd) edited.lines.emplace_back("<end>");
+        if (step != LineEditor::Step::kEditing) editor.NextLine();
+    }
+    out.Flush();
+    for (char byte : echo) edited.echo += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return edited;
+}
+
+struct EditingCase {
+    const char* name;
+    std::vector<std::string> parts;  // the keys, in parts typed one after the other
+    tcflag_t lflag_off = 0, lflag_on = 0, iflag_off = 0, iflag_on = 0;
+    std::vector<std::pair<int, cc_t>> keys = {};  // editing keys set: c_cc index and key
+    std::string prompt = " 6.Goodbye! Input 1-6:";
+};
+
+void PrintTo(const EditingCase& c, std::ostream* os) { *os << c.name; }
+
+class LineEditorTest : public testing::TestWithParam<EditingCase> {};
+
+TEST_P(LineEditorTest, EditsAsTheKernelDoes) {
+    const EditingCase& c = GetParam();
+    PseudoTerminal terminal;
+    termios settings = terminal.Settings();
+    settings.c_lflag = (settings.c_lflag & ~c.lflag_off) | c.lflag_on;
+    settings.c_iflag = (settings.c_iflag & ~c.iflag_off) | c.iflag_on;
+    for (const auto& key : c.keys) settings.c_cc[key.first] = key.second;
+    const Edited kernel = terminal.Type(settings, c.prompt, c.parts);
+    const Edited edited = ByTheEditor(settings, c.prompt, c.parts);
+    EXPECT_EQ(edited.lines, kernel.lines);
+    EXPECT_EQ(edited.echo, kernel.echo);
+}
+
+const std::string kLong(5000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    ,
+    LineEditorTest,
+    testing::Values(
+        EditingCase{"Erase", {"6\x7f" "1"}},
+        EditingCase{"EraseUtf8Character", {"1\xC3\xA9\xE2\x96\x88\x7f\x7f" "2"}, 0, 0, 0, IUTF8},
+        EditingCase{"EraseUtf8ByteByByteWithoutIutf8", {"1\xC3\xA9\x7f\x7f"}, 0, 0, IUTF8},
+        EditingCase{"EraseOverAControlCharacter", {"1\x01\x7f"}},
+        EditingCase{"EraseOverATab", {"ab\t\x7f" "c\t\tx\x7f\x7f\x7f"}},
+        EditingCase{"EraseWithoutEchoe", {"12\x7f"}, ECHOE},
+        EditingCase{"Kill", {"xyz\x15" "1"}},
+        EditingCase{"KillWithoutEchoke", {"xyz\x15" "1"}, ECHOKE},
+        EditingCase{"KillWithoutEchok", {"xyz\x15" "1"}, ECHOKE | ECHOK},
+        EditingCase{"WordErase", {"ab cd  \x17" "e"}},
+        EditingCase{"WordEraseStopsAtPunctuation", {"4.3\x17"}},
+        EditingCase{"WordEraseNeedsIexten", {"ab\x17"}, IEXTEN},
+        EditingCase{"NotPastTheLineStart", {"1\n\x7f\x15\x17" "2"}},
+        EditingCase{"LiteralNext", {"\x16\x7f\x16\x03\x16\r\x16\x15" "1"}},
+        EditingCase{"LiteralNextNeedsIexten", {"1\x16\x7f"}, IEXTEN},
+        EditingCase{"Reprint", {"ab\x01\x12" "c"}},
+        EditingCase{"LineEnds", {"1#2!3"}, 0, 0, 0, 0, {{VEOL, '#'}, {VEOL2, '!'}}},
+        EditingCase{"SecondLineEndNeedsIexten", {"1!2"}, IEXTEN, 0, 0, 0, {{VEOL2, '!'}}},
+        EditingCase{"EndOfInputAtTheStart", {"\x04" "1\n\x04"}},
+        EditingCase{"EndOfInputMidLine", {"12\x04" "3"}},
+        EditingCase{"DisabledKeysAreKeys", {"1\x7f\x15"}, 0, 0, 0, 0, {{VERASE, _POSIX_VDISABLE}, {VKILL, _POSIX_VDISABLE}}},
+        EditingCase{"NoEcho", {"6\x7f" "1\n2"}, ECHO},
+        EditingCase{"NoEchoButLineEnds", {"6\x7f" "1\n2"}, ECHO, ECHONL},
+        EditingCase{"ControlCharactersAsTheyAre", {"1\x01\x7f\x02"}, ECHOCTL},
+        EditingCase{"CarriageReturns", {"1\r2"}},
+        EditingCase{"CarriageReturnsIgnored", {"1\r2"}, 0, 0, 0, IGNCR},
+        EditingCase{"CarriageReturnsKept", {"1\r2"}, 0, 0, ICRNL},
+        EditingCase{"LongerThanALine", {kLong + "\x7f\x7f" "y"}},
+        // No process hears Ctrl-C here; the line goes all the same, after
+        // its echo has come.
+        EditingCase{"InterruptDiscardsTheLine", {"12", "\x03", "3"}},
+        EditingCase{"InterruptWithoutFlushing", {"12", "\x03", "3"}, 0, NOFLSH},
+        EditingCase{"InterruptWithoutSignals", {"12\x03" "3"}, ISIG}),
+    [](const testing::TestParamInfo<EditingCase>& param) { return std::string(param.param.name); });
+
+// A terminal that was not editing lines hands the keys over one by one,
+// unedited, shown as they come.
+TEST(LineEditorRawTest, KeysOneByOneWithoutLineEditing) {
+    termios settings{};
+    settings.c_lflag = ECHO | ECHOCTL | ISIG;
+    settings.c_iflag = ICRNL;
+    settings.c_oflag = OPOST | ONLCR;
+    settings.c_cc[VERASE] = 0x7F;
+    settings.c_cc[VINTR] = 0x03;
+    static LineEditor editor;
+    editor.Begin(settings);
+    std::string echo, lines;
+    Echo out(Writer{[](void* context, const char* bytes, std::size_t size) {
+                        static_cast<std::string*>(context)->append(bytes, size);
+                        return 0;
+                    },
+                    &echo});
+    int signal = 0;
+    for (char key : std::string("1\x7f\r")) {
+        ASSERT_EQ(editor.Key(static_cast<unsigned char>(key), out, signal), LineEditor::Step::kLine);
+        lines += std::string(editor.line(), editor.size()) + "|";
+        editor.NextLine();
+    }
+    EXPECT_EQ(editor.Key(0x03, out, signal), LineEditor::Step::kEditing);
+    EXPECT_EQ(signal, SIGINT);
+    out.Flush();
+    EXPECT_EQ(lines, "1|\x7f|\n|");
+    EXPECT_EQ(echo, "1^?\n^C");
+}
+
+}  // namespace
