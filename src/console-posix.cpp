@@ -157,8 +157,8 @@ void AskTerminal() {
     const std::size_t block_size = state.converter.Block(block);  // 0 if the charset lacks it: "??" anyway
     const bool ask_colours = state.window_colours == WindowColours::kAsAnswered;
     if (block_size == 0 && !ask_colours) return;
-    state.asking = talk::Begin(Measurement{block, block_size, ask_colours}, Writer{WriteNow, nullptr}, state.replies,
-                               state.input);
+    state.asking =
+        talk::Begin(Measurement{block, block_size, ask_colours}, Writer{WriteNow, nullptr}, state.replies, state.input);
     state.edits = state.asking && talk::EditsKeys();
 }
 

@@ -93,12 +93,12 @@ void GuardSignals() {
 
 // Echo, line editing and the signal keys off: nothing the terminal sends
 // waits in a line for its end, and the keys come as they are typed, to be
-// edited by the program (keys-posix.h), Enter as it was typed. A read
+// edited by the program (keys-posix.h). Enter is still turned into a line
+// end here, as for the keys that the program leaves for the shell. A read
 // never waits, so that nothing emptied after a poll can hold it up.
 termios QuietSettings() {
     termios settings = state.saved;
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     return settings;

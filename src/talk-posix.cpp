@@ -173,7 +173,10 @@ bool talk::Begin(const Measurement& what, const Writer& write, TerminalReplies& 
     state.question_size = Question(what, what.colours, replies, state.question);
     state.asking = true;
     if (state.edits) {
-        state.editor.Begin(guard::Saved());
+        // The terminal turns Enter into a line end itself, quiet or not.
+        termios edited = guard::Saved();
+        edited.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+        state.editor.Begin(edited);
         TakeTypedLines(input);
     }
     guard::Quiet();

@@ -2,8 +2,8 @@
 // line editing: the same keys, typed into a pseudo-terminal whose line
 // editing is on with the same settings, must give the same lines to the
 // reader and the same echo on the screen.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -172,39 +172,82 @@ INSTANTIATE_TEST_SUITE_P(
     ,
     LineEditorTest,
     testing::Values(
-        EditingCase{"Erase", {"6\x7f" "1"}},
-        EditingCase{"EraseUtf8Character", {"1\xC3\xA9\xE2\x96\x88\x7f\x7f" "2"}, 0, 0, 0, IUTF8},
+        EditingCase{"Erase",
+                    {"6\x7f"
+                     "1"}},
+        EditingCase{"EraseUtf8Character",
+                    {"1\xC3\xA9\xE2\x96\x88\x7f\x7f"
+                     "2"},
+                    0,
+                    0,
+                    0,
+                    IUTF8},
         EditingCase{"EraseUtf8ByteByByteWithoutIutf8", {"1\xC3\xA9\x7f\x7f"}, 0, 0, IUTF8},
         EditingCase{"EraseOverAControlCharacter", {"1\x01\x7f"}},
-        EditingCase{"EraseOverATab", {"ab\t\x7f" "c\t\tx\x7f\x7f\x7f"}},
+        EditingCase{"EraseOverATab",
+                    {"ab\t\x7f"
+                     "c\t\tx\x7f\x7f\x7f"}},
         EditingCase{"EraseWithoutEchoe", {"12\x7f"}, ECHOE},
-        EditingCase{"Kill", {"xyz\x15" "1"}},
-        EditingCase{"KillWithoutEchoke", {"xyz\x15" "1"}, ECHOKE},
-        EditingCase{"KillWithoutEchok", {"xyz\x15" "1"}, ECHOKE | ECHOK},
-        EditingCase{"WordErase", {"ab cd  \x17" "e"}},
+        EditingCase{"Kill",
+                    {"xyz\x15"
+                     "1"}},
+        EditingCase{"KillWithoutEchoke",
+                    {"xyz\x15"
+                     "1"},
+                    ECHOKE},
+        EditingCase{"KillWithoutEchok",
+                    {"xyz\x15"
+                     "1"},
+                    ECHOKE | ECHOK},
+        EditingCase{"WordErase",
+                    {"ab cd  \x17"
+                     "e"}},
         EditingCase{"WordEraseStopsAtPunctuation", {"4.3\x17"}},
         EditingCase{"WordEraseNeedsIexten", {"ab\x17"}, IEXTEN},
-        EditingCase{"NotPastTheLineStart", {"1\n\x7f\x15\x17" "2"}},
-        EditingCase{"LiteralNext", {"\x16\x7f\x16\x03\x16\r\x16\x15" "1"}},
+        EditingCase{"NotPastTheLineStart",
+                    {"1\n\x7f\x15\x17"
+                     "2"}},
+        EditingCase{"LiteralNext",
+                    {"\x16\x7f\x16\x03\x16\r\x16\x15"
+                     "1"}},
         EditingCase{"LiteralNextNeedsIexten", {"1\x16\x7f"}, IEXTEN},
-        EditingCase{"Reprint", {"ab\x01\x12" "c"}},
+        EditingCase{"Reprint",
+                    {"ab\x01\x12"
+                     "c"}},
         EditingCase{"LineEnds", {"1#2!3"}, 0, 0, 0, 0, {{VEOL, '#'}, {VEOL2, '!'}}},
         EditingCase{"SecondLineEndNeedsIexten", {"1!2"}, IEXTEN, 0, 0, 0, {{VEOL2, '!'}}},
-        EditingCase{"EndOfInputAtTheStart", {"\x04" "1\n\x04"}},
-        EditingCase{"EndOfInputMidLine", {"12\x04" "3"}},
-        EditingCase{"DisabledKeysAreKeys", {"1\x7f\x15"}, 0, 0, 0, 0, {{VERASE, _POSIX_VDISABLE}, {VKILL, _POSIX_VDISABLE}}},
-        EditingCase{"NoEcho", {"6\x7f" "1\n2"}, ECHO},
-        EditingCase{"NoEchoButLineEnds", {"6\x7f" "1\n2"}, ECHO, ECHONL},
+        EditingCase{"EndOfInputAtTheStart",
+                    {"\x04"
+                     "1\n\x04"}},
+        EditingCase{"EndOfInputMidLine",
+                    {"12\x04"
+                     "3"}},
+        EditingCase{
+            "DisabledKeysAreKeys", {"1\x7f\x15"}, 0, 0, 0, 0, {{VERASE, _POSIX_VDISABLE}, {VKILL, _POSIX_VDISABLE}}},
+        EditingCase{"NoEcho",
+                    {"6\x7f"
+                     "1\n2"},
+                    ECHO},
+        EditingCase{"NoEchoButLineEnds",
+                    {"6\x7f"
+                     "1\n2"},
+                    ECHO,
+                    ECHONL},
         EditingCase{"ControlCharactersAsTheyAre", {"1\x01\x7f\x02"}, ECHOCTL},
         EditingCase{"CarriageReturns", {"1\r2"}},
         EditingCase{"CarriageReturnsIgnored", {"1\r2"}, 0, 0, 0, IGNCR},
         EditingCase{"CarriageReturnsKept", {"1\r2"}, 0, 0, ICRNL},
-        EditingCase{"LongerThanALine", {kLong + "\x7f\x7f" "y"}},
+        EditingCase{"LongerThanALine",
+                    {kLong + "\x7f\x7f"
+                             "y"}},
         // No process hears Ctrl-C here; the line goes all the same, after
         // its echo has come.
         EditingCase{"InterruptDiscardsTheLine", {"12", "\x03", "3"}},
         EditingCase{"InterruptWithoutFlushing", {"12", "\x03", "3"}, 0, NOFLSH},
-        EditingCase{"InterruptWithoutSignals", {"12\x03" "3"}, ISIG}),
+        EditingCase{"InterruptWithoutSignals",
+                    {"12\x03"
+                     "3"},
+                    ISIG}),
     [](const testing::TestParamInfo<EditingCase>& param) { return std::string(param.param.name); });
 
 // A terminal that was not editing lines hands the keys over one by one,

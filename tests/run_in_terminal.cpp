@@ -59,9 +59,8 @@ private:
 // answers as it is played.
 class Cursor {
 public:
-    Cursor(int terminal, int own_side, const TerminalRun& run, Child& child)
+    Cursor(int terminal, const TerminalRun& run, Child& child)
         : terminal_(terminal),
-          own_side_(own_side),
           run_(run),
           played_(run.terminal),
           child_(child),
@@ -74,27 +73,23 @@ public:
 
     // Gives the answers, and types the keys, that are due.
     void Deliver() {
-        WatchSettings();
-        while (!events_.empty() && events_.front().at <= Clock::now() &&
-               (wait_over_ || !events_.front().after_the_wait)) {
+        while (!events_.empty() && events_.front().at <= Clock::now()) {
             const Event event = events_.front();
             events_.erase(events_.begin());
             if (!event.bytes.empty()) WriteAll(terminal_, event.bytes);
             if (event.signal != 0) Signal(event.signal);
         }
     }
-    bool answering() const { return !events_.empty() || (!played_.answer_across_the_wait.empty() && !wait_over_); }
+    bool answering() const { return !events_.empty(); }
     // How long until the next answer is due, at most `most`.
     std::chrono::milliseconds UntilNext(std::chrono::milliseconds most) const {
-        if (answering() && !wait_over_) return std::chrono::milliseconds(1);  // the settings are watched
         if (events_.empty()) return most;
         const auto until = std::chrono::duration_cast<std::chrono::milliseconds>(events_.front().at - Clock::now());
         return std::max(std::chrono::milliseconds(0), std::min(most, until));
     }
     // Gives every answer still to come, when it is due: the program has
-    // ended, and its wait with it.
+    // ended.
     void DeliverAll() {
-        wait_over_ = true;
         while (!events_.empty()) {
             std::this_thread::sleep_until(events_.front().at);
             Deliver();
@@ -149,21 +144,20 @@ private:
         Clock::time_point at;
         std::string bytes;
         int signal;
-        bool after_the_wait;  // held until the program's wait is over
     };
 
     // In the order of their times; of one time, in the order given.
-    void Schedule(Clock::time_point at, const std::string& bytes, int signal = 0, bool after_the_wait = false) {
+    void Schedule(Clock::time_point at, const std::string& bytes, int signal = 0) {
         const auto later =
             std::upper_bound(events_.begin(), events_.end(), at, [](Clock::time_point time, const Event& event) {
                 return time < event.at;
             });
-        events_.insert(later, Event{at, bytes, signal, after_the_wait});
+        events_.insert(later, Event{at, bytes, signal});
     }
 
-    void Answer(const std::string& answer, bool after_the_wait = false) {
+    void Answer(const std::string& answer, int later_ms = 0) {
         if (!played_.answers) return;
-        Schedule(Clock::now(), InForm(answer), 0, after_the_wait || played_.answers_after_the_wait);
+        Schedule(Clock::now() + std::chrono::milliseconds(played_.answers_after_ms + later_ms), InForm(answer));
         Deliver();
     }
 
@@ -183,23 +177,6 @@ private:
             }
         }
         return written;
-    }
-
-    // The program's wait: from the first time the terminal's line editing is
-    // seen off until it is seen on again. The answer played across it goes
-    // out half at its start, half at its end.
-    void WatchSettings() {
-        termios settings{};
-        if (!asked_ || wait_over_ || own_side_ < 0 || tcgetattr(own_side_, &settings) != 0) return;
-        const bool editing = (settings.c_lflag & ICANON) != 0;
-        const std::string& across = played_.answer_across_the_wait;
-        if (!editing && !wait_begun_) {
-            wait_begun_ = true;
-            WriteAll(terminal_, across.substr(0, across.size() / 2));
-        } else if (editing && wait_begun_) {
-            wait_over_ = true;
-            WriteAll(terminal_, across.substr(across.size() / 2));
-        }
     }
 
     // To the terminal's foreground job: the program, or the job that it is.
@@ -282,7 +259,7 @@ private:
             if (sequence_ == "\x1B]" + colour.first + ";?\x1B\\") {
                 Answer("\x1B]" + colour.first + ";" + colour.second +
                            (played_.bare_escape_ends_strings ? "\x1B" : "\x1B\\"),
-                       played_.colours_after_the_wait);
+                       played_.colours_after_ms);
             }
         }
     }
@@ -339,7 +316,7 @@ private:
         if (columns == 2) cells[at + 1] = "";
     }
 
-    int terminal_, own_side_;
+    int terminal_;
     const TerminalRun& run_;
     const PlayedTerminal& played_;
     Child& child_;
@@ -349,7 +326,7 @@ private:
     std::vector<std::vector<std::string>> lines_;
     std::string colours_;
     int colour_questions_ = 0, questions_ = 0;
-    bool wrap_ = false, asked_ = false, wait_begun_ = false, wait_over_ = false;
+    bool wrap_ = false, asked_ = false;
     std::size_t reports_given_ = 0;
     std::vector<Event> events_;
     std::vector<int> line_widths_;
@@ -358,15 +335,27 @@ private:
 enum class Outcome { kArrived, kClosed, kTimedOut };
 
 // Reads what the terminal (or the pipe) receives until `awaited` has
-// arrived and every answer is given or, with nothing awaited, until the
-// program has ended and all it wrote has been read. A `cursor` follows it as it comes and answers.
-Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, Cursor* cursor, Child& child) {
+// arrived and, if `answered`, every answer is given; or, with nothing
+// awaited, until the program has ended and all it wrote has been read. A
+// `cursor` follows it as it comes and answers. `seen` is when `awaited`
+// came.
+Outcome ReadScreen(int shown,
+                   std::string& screen,
+                   const std::string& awaited,
+                   Cursor* cursor,
+                   Child& child,
+                   bool answered = true,
+                   Clock::time_point* seen = nullptr) {
     const auto deadline = Clock::now() + kPatience;
+    bool arrived = false;
     for (;;) {
         if (cursor != nullptr) cursor->Deliver();
         child.Check();
-        const bool answered = cursor == nullptr || !cursor->answering();
-        if (!awaited.empty() && screen.find(awaited) != std::string::npos && answered) return Outcome::kArrived;
+        if (!arrived && !awaited.empty() && screen.find(awaited) != std::string::npos) {
+            arrived = true;
+            if (seen != nullptr) *seen = Clock::now();
+        }
+        if (arrived && (!answered || cursor == nullptr || !cursor->answering())) return Outcome::kArrived;
         if (Clock::now() > deadline) return Outcome::kTimedOut;
         pollfd readable{shown, POLLIN, 0};
         const auto wait =
@@ -397,7 +386,8 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
 // own, under this process, which takes the terminal back when the program
 // stops and, as a shell's fg does, gives it back and lets it go on. A
 // background job starts without the terminal, and gets it at its first stop. Each
-// stop is told on `told`: 'E' where echo was on then, 'e' where it was off.
+// stop is told on `told`: 'E' where echo was on then, 'e' where it was off;
+// and on the terminal, with the lines a shell writes then.
 // This process ends as the program did.
 [[noreturn]] void RunAsJob(const TerminalRun& run, int told) {
     int ready[2];
@@ -421,6 +411,10 @@ Outcome ReadScreen(int shown, std::string& screen, const std::string& awaited, C
             termios settings{};
             const char echo = tcgetattr(STDIN_FILENO, &settings) == 0 && (settings.c_lflag & ECHO) != 0 ? 'E' : 'e';
             if (write(told, &echo, 1) != 1) _exit(124);
+            const char shell[] = "\n[1]+  Stopped                 chessboard\nchessboard\n";
+            const int shown = open("/dev/tty", O_WRONLY);
+            if (shown < 0 || write(shown, shell, sizeof shell - 1) != sizeof shell - 1) _exit(124);
+            close(shown);
             tcsetpgrp(STDIN_FILENO, job);
             kill(-job, SIGCONT);
         } else if (WIFSIGNALED(wait_status)) {
@@ -539,7 +533,7 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     const bool known = own_side >= 0 && tcgetattr(own_side, &before) == 0;
 
     TerminalSession session;
-    Cursor cursor(terminal, own_side, run, child);
+    Cursor cursor(terminal, run, child);
     // Keys typed ahead are echoed before the program starts, Enter as a
     // line end; or, typed while a shell had line editing and echo off (as
     // readline has), shown by nobody.
@@ -565,9 +559,12 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     std::string& shown_text = run.output == Output::kPipe ? session.piped : session.screen;
     if (run.output == Output::kPipe) close(pipe_ends[1]);
     Cursor* const follow = run.output == Output::kPipe ? nullptr : &cursor;
-    Outcome outcome = going ? ReadScreen(shown, shown_text, "Input 1-6:", follow, child) : Outcome::kTimedOut;
+    Clock::time_point prompt = start;
+    Outcome outcome = going
+                          ? ReadScreen(shown, shown_text, run.prompt, follow, child, !run.keys_before_answers, &prompt)
+                          : Outcome::kTimedOut;
     if (outcome == Outcome::kArrived) {
-        session.until_prompt = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        session.until_prompt = std::chrono::duration_cast<std::chrono::milliseconds>(prompt - start);
         WriteAll(terminal, run.keys);
         outcome = ReadScreen(shown, shown_text, "", follow, child);
     }

@@ -23,13 +23,10 @@ struct PlayedTerminal {
     // 0x9D, ST 0x9C), raw or as UTF-8, as xterm writes them after S8C1T.
     enum class Form { kSevenBit, kEightBit, kEightBitUtf8 } form = Form::kSevenBit;
     std::string left_over;  // an earlier program's answers, arriving as the first question comes
-    // Answers held until the program's wait for them is over (its line
-    // editing off, then on again), as over a slow link; or only the colour
-    // answers, as GNU screen passes on the outer terminal's.
-    bool answers_after_the_wait = false, colours_after_the_wait = false;
-    // An answer of its own that comes half as the wait begins and half as
-    // it ends, cut in two by the settings' coming back.
-    std::string answer_across_the_wait;
+    // How long every answer takes to come, as over a slow link; and how
+    // much longer the colour answers take, as GNU screen passes on the
+    // outer terminal's after its own.
+    int answers_after_ms = 0, colours_after_ms = 0;
     std::vector<std::string> reports;     // answers to the position requests, in place of the cursor's
     int columns = 80;                     // of the window, which has 24 rows
     int start_row = 1, start_column = 1;  // where the cursor stands when the program starts
@@ -52,6 +49,8 @@ struct WhenAsked {
 struct TerminalRun {
     std::vector<std::string> environment;  // NAME=VALUE, in place of this process's locale and TERM
     std::string keys;                      // typed once the prompt has come out and every answer is given
+    bool keys_before_answers = false;      // typed once the prompt has come out, the answers still to come
+    std::string prompt = "Input 1-6:";     // what the keys wait for
     Output output = Output::kTerminal;     // where standard output goes
     std::string stdin_path;                // standard input from this file, not the terminal
     std::string typed_ahead;               // typed before the program starts

@@ -242,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Keys typed before the program starts, which the terminal has shown
 // already, reach the menu and are not shown again; keys that nobody has
-// shown (typed while the shell had echo off) are shown once. The prompt's
+// shown (typed while the shell had echo off) are shown once, on the
+// prompt's line, where they are edited. The prompt's
 // line, which no Enter typed after it ends, is ended before the action.
 TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
     struct Case {
@@ -254,7 +255,7 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         {"6\r", false, "", "6\n" + kUtf8Menu + "\n" + expected::Farewell()},
         {"3\r", false, "", "3\n" + kUtf8Menu + "\n" + kUtf8Board},
         {"3", false, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
-        {"3", true, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
+        {"3", true, "\r", kUtf8Menu + "3\n" + kUtf8Board},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed_ahead + (c.unedited ? ", unedited" : ""));
@@ -271,17 +272,15 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
 }
 
 // What the user types while the terminal is still to answer acts as it
-// would at the menu: line editing, Ctrl-D (twice too), any amount, a key
-// that looks like an answer; and it is shown. The terminal answers from
-// row 5, where an answer taken for keys would choose Purple. Menus whose
-// choice was typed before them get their line ended.
+// would at the menu, shown after it: line editing, Ctrl-D (twice too), any
+// amount, a key that looks like an answer. The terminal answers from row
+// 5, where an answer taken for keys would choose Purple.
 struct Typed {
     const char* name;
-    std::string while_asked;  // typed as soon as the question comes
-    std::string keys;         // typed at the prompt
-    std::string shown;        // the echo before the menu
-    int menus;
-    std::string ending;  // after the last menu and the keys' echo
+    std::string while_asked;         // typed as soon as the question comes
+    std::string keys;                // typed at the prompt
+    std::vector<std::string> lines;  // shown after each menu
+    std::string ending;              // after the last
     int status;
 };
 
@@ -297,23 +296,31 @@ TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
     run.keys = typed.keys;
     run.terminal.start_row = 5;
     const TerminalSession session = RunInTerminal(run);
-    std::string menus = kUtf8Menu;
-    for (int i = 1; i < typed.menus; ++i) menus += "\n" + kUtf8Menu;
-    EXPECT_TRUE(session.drawn == typed.shown + menus + typed.ending)
-        << session.drawn.substr(0, 300) << "\n...\n"
-        << session.drawn.substr(session.drawn.size() - std::min<std::size_t>(300, session.drawn.size()));
+    std::string drawn;
+    for (const std::string& line : typed.lines) drawn += kUtf8Menu + line;
+    drawn += typed.ending;
+    EXPECT_TRUE(session.drawn == drawn) << session.drawn.substr(0, 300) << "\n...\n"
+                                        << session.drawn.substr(session.drawn.size() -
+                                                                std::min<std::size_t>(300, session.drawn.size()));
     EXPECT_EQ(session.status, typed.status);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
 }
 
-std::string Repeated(const std::string& text, int times) {
-    std::string repeated;
-    for (int i = 0; i < times; ++i) repeated += text;
-    return repeated;
+std::vector<std::string> Repeated(const std::string& text, int times) { return std::vector<std::string>(times, text); }
+
+std::vector<std::string> Then(std::vector<std::string> lines, const std::string& line) {
+    lines.push_back(line);
+    return lines;
 }
 
 const std::string kYellowBoard = Colour("ff/ff/00", "93;40") + WithCrLf(expected::Utf8Board());
+
+std::string Keys(const std::string& line, int times) {
+    std::string keys;
+    for (int i = 0; i < times; ++i) keys += line;
+    return keys;
+}
 
 INSTANTIATE_TEST_SUITE_P(,
                          KeysDuringTheWaitTest,
@@ -321,54 +328,65 @@ INSTANTIATE_TEST_SUITE_P(,
                                                "6\x7f"
                                                "1\r",
                                                "",
-                                               "1\n",
-                                               1,
-                                               "\n" + kUtf8Board,
+                                               {"1\n"},
+                                               kUtf8Board,
                                                0},
-                                         Typed{"UnendedLine", "1", "\r", "1", 1, "\n" + kUtf8Board, 0},
-                                         Typed{"CtrlD", "\x04", "", "", 1, "\n", 1},
-                                         Typed{"CtrlDTwice", "\x04\x04", "", "", 1, "\n", 1},
+                                         Typed{"UnendedLine", "1", "\r", {"1\n"}, kUtf8Board, 0},
+                                         Typed{"CtrlD", "\x04", "", {""}, "\n", 1},
+                                         Typed{"CtrlDTwice", "\x04\x04", "", {""}, "\n", 1},
                                          Typed{"PasteOfMoreThan4096Bytes",
-                                               Repeated("7\r", 2048) + "6\r",
+                                               Keys("7\r", 2048) + "6\r",
                                                "",
-                                               Repeated("7\n", 2048) + "6\n",
-                                               2049,
-                                               "\nGoodbye!\n",
+                                               Then(Repeated("7\n", 2048), "6\n"),
+                                               "Goodbye!\n",
                                                0},
-                                         Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", "", 1, "1\n" + kUtf8Board, 0}),
+                                         Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", {"1\n"}, kUtf8Board, 0}),
                          [](const testing::TestParamInfo<Typed>& param) { return std::string(param.param.name); });
 
-// Answers that come after the wait are taken out of the input whenever they
-// come: they choose nothing and end nothing. The terminal echoes them, as
-// echo is back on by then. So is an answer cut in two by the wait's end,
-// half read while the terminal is quiet and half after.
+// The menu never waits for the terminal's answers, and they are taken out
+// of the keys whenever they come, before the choice or after it: they are
+// not shown, choose nothing, end nothing and are not left for the shell.
+// A choice typed before them waits for them (within about a second of the
+// question), so that the board is drawn as the terminal measures it.
 TEST(TerminalTest, LateAnswersAreNoInput) {
     struct Case {
-        std::string keys, ending;
+        int answers_after_ms;
+        bool keys_first;
+        std::string keys, drawn;
         int status;
     };
-    const Case cases[] = {{"1\r", "1\r\n" + kYellowBoard, 0}, {"\x04", "\r\n", 1}};
+    const std::string board = WithoutTrailingBlanks(expected::Board("█"));
+    const Case cases[] = {{2000, false, "1\r", kUtf8Menu + "1\n" + board, 0},
+                          {300, true, "1\r", kUtf8Menu + "1\n" + board, 0},
+                          {300, true, "\x04", kUtf8Menu + "\n", 1}};
     for (const Case& c : cases) {
-        for (const bool across : {false, true}) {
-            SCOPED_TRACE(across ? "an answer across the wait's end" : "every answer after the wait");
-            TerminalRun run;
-            run.environment = kUtf8;
-            run.keys = c.keys;
-            if (across) {
-                run.terminal.answers = false;
-                run.terminal.answer_across_the_wait = "\x1B]4;12;rgb:5c5c/5c5c/ffff\x1B\\";
-            } else {
-                run.terminal.answers_after_the_wait = true;
-            }
-            run.terminal.start_row = 5;
-            const TerminalSession session = RunInTerminal(run);
-            EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1) << session.screen;
-            ASSERT_GE(session.screen.size(), c.ending.size());
-            EXPECT_EQ(session.screen.substr(session.screen.size() - c.ending.size()), c.ending);
-            EXPECT_EQ(session.status, c.status);
-            EXPECT_EQ(session.left_for_shell, "");
-        }
+        SCOPED_TRACE(std::to_string(c.answers_after_ms) + (c.keys_first ? " ms, after the keys" : " ms"));
+        TerminalRun run;
+        run.environment = kUtf8;
+        run.keys = c.keys;
+        run.keys_before_answers = c.keys_first;
+        run.terminal.block_columns = 2;
+        run.terminal.answers_after_ms = c.answers_after_ms;
+        run.terminal.start_row = 5;
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_LT(session.until_prompt.count(), 500);
+        EXPECT_EQ(session.drawn, c.drawn);
+        EXPECT_EQ(session.status, c.status);
+        EXPECT_TRUE(session.settings_restored);
+        EXPECT_EQ(session.left_for_shell, "");
     }
+}
+
+// Keys typed after the choice's line stay for the shell, as where the
+// terminal edits the lines itself.
+TEST(TerminalTest, KeysAfterTheChoiceAreLeftForTheShell) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.keys = "6\rls\r";
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.drawn, kUtf8Menu + "6\nGoodbye!\n");
+    EXPECT_EQ(session.status, 0);
+    EXPECT_EQ(session.left_for_shell, "ls\n");
 }
 
 // `color` in the terminal's own shade, for the whole window where the
@@ -384,7 +402,7 @@ struct ColourCase {
     std::string colour;                                        // what is written before the board for 3
     bool bare_escape_ends_strings = false;                     // as urxvt ends its answers
     bool asked = true;                                         // whether the colours are asked
-    bool colours_after_the_wait = false;                       // as GNU screen passes them on
+    int colours_after_ms = 0;                                  // as GNU screen passes them on
 };
 
 void PrintTo(const ColourCase& colour_case, std::ostream* os) { *os << colour_case.name; }
@@ -399,7 +417,7 @@ TEST_P(ColourTest, BlueInTheTerminalsOwnShade) {
     run.keys = "3\r";
     run.terminal.colours = c.answers;
     run.terminal.bare_escape_ends_strings = c.bare_escape_ends_strings;
-    run.terminal.colours_after_the_wait = c.colours_after_the_wait;
+    run.terminal.colours_after_ms = c.colours_after_ms;
     const TerminalSession session = RunInTerminal(run);
     EXPECT_EQ(session.drawn, kUtf8Menu + "3\n" + kUtf8Board);
     EXPECT_EQ(session.colours, c.colour);
@@ -430,9 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         ColourCase{"AnswersNone", {}, {}, Colour("00/00/ff", "94;40")},
         // GNU screen passes the outer terminal's answer on after its own,
-        // once the wait is over: it is not asked.
-        ColourCase{
-            "GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m", false, false, true},
+        // a while later: it is not asked.
+        ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m", false, false, 300},
         ColourCase{"BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}, {}, "\x1B[94;40m"},
         // Konsole answers for every colour, but takes none for the window.
         ColourCase{"Konsole", kXtermColours, {"KONSOLE_VERSION=221203"}, "\x1B[94;40m", false, false},
@@ -478,9 +495,10 @@ TEST(TerminalTest, SignalDuringTheWaitLeavesTheTerminalAsItWas) {
 
 // Stopped and then brought back to the foreground (fg): the settings are
 // as they were while it is stopped, and the menu takes the choice as ever.
-// Ctrl-Z, SIGTTIN or SIGTTOU while it waits for the answers stops it once
-// they are in; started in the background (`chessboard &`), it leaves the
-// terminal's settings alone and stops when it reads, as any job does.
+// Ctrl-Z, SIGTTIN or SIGTTOU stops it once the answers are in, and after
+// fg the prompt's line is shown again, below what the shell wrote; started
+// in the background (`chessboard &`), it leaves the terminal's settings
+// alone and stops when it reads, as any job does.
 TEST(TerminalTest, StoppedJobGoesOnCleanly) {
     for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU, 0}) {
         const bool background = stop == 0;
@@ -490,12 +508,17 @@ TEST(TerminalTest, StoppedJobGoesOnCleanly) {
         run.background = background;
         run.signal_when_asked = stop;
         run.keys = "1\r";
+        run.prompt = background ? "chessboard\r\n" : "chessboard\r\n\r 6.Goodbye! Input 1-6:";  // typed after fg
         run.terminal.start_row = 5;
         const TerminalSession session = RunInTerminal(run);
         EXPECT_TRUE(session.stopped);
         EXPECT_TRUE(session.echo_while_stopped);
         EXPECT_EQ(session.screen.substr(session.screen.size() - kYellowBoard.size()), kYellowBoard);
-        EXPECT_EQ(Count(session.screen, "Input 1-6:"), 1);
+        if (!background) {
+            const std::string again = "chessboard\n 6.Goodbye! Input 1-6:1\n";
+            EXPECT_NE(session.drawn.find(again + kUtf8Board), std::string::npos) << session.drawn;
+        }
+        EXPECT_EQ(Count(session.screen, "Input 1-6:"), background ? 1 : 2);
         EXPECT_EQ(session.status, 0);
         EXPECT_TRUE(session.settings_restored);
         EXPECT_EQ(session.left_for_shell, "");
@@ -508,13 +531,14 @@ namespace {
 
 // Terminals answer in their own ways and times, and users type and signal
 // meanwhile; whatever they do, the program acts as with TERM=dumb, the
-// settings come back and nothing is left for the shell.
+// menu comes at once, the settings come back and nothing is left for the
+// shell.
 struct Quirk {
     const char* name;
     TerminalRun run;
     std::string screen_ending;  // how the screen ends
     int menus, status, signal;
-    long most_ms;  // until the prompt, or where there is none, the end
+    long most_ms;  // until the end
 };
 
 void PrintTo(const Quirk& quirk, std::ostream* os) { *os << quirk.name; }
@@ -534,8 +558,8 @@ TEST_P(QuirkyTerminalTest, ActsAsADumbTerminalWould) {
     EXPECT_EQ(session.signal, quirk.signal);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
-    const auto took = quirk.menus > 0 ? session.until_prompt : session.until_end;
-    EXPECT_LT(took.count(), quirk.most_ms);
+    EXPECT_LT(session.until_prompt.count(), 500);
+    EXPECT_LT(session.until_end.count(), quirk.most_ms);
 }
 
 Quirk Case(const char* name,
@@ -558,21 +582,21 @@ const std::string kMenu = WithCrLf(expected::Utf8Menu());
 INSTANTIATE_TEST_SUITE_P(,
                          QuirkyTerminalTest,
                          testing::Values(
-                             // st answers no status request: the wait ends with its last answer.
+                             // st answers no status request: its last answer ends the wait.
                              Case("AnswersNoStatusRequest",
                                   "1\r",
                                   kMenu + "1\r\n" + kYellowBoard,
                                   1,
                                   0,
                                   0,
-                                  500,
+                                  800,
                                   [](TerminalRun& run) { run.terminal.answers_status = false; }),
                              // A signal ends the program within the second that a terminal is
                              // given, wherever in it the signal comes.
                              Case("SignalIntoTheWaitOfASilentTerminal",
                                   "",
-                                  "",
-                                  0,
+                                  "Input 1-6:^C",
+                                  1,
                                   -1,
                                   SIGINT,
                                   1400,
@@ -585,8 +609,8 @@ INSTANTIATE_TEST_SUITE_P(,
                              // program ends at once.
                              Case("CtrlCRightBehindTheAnswers",
                                   "",
-                                  "",
-                                  0,
+                                  "Input 1-6:^C",
+                                  1,
                                   -1,
                                   SIGINT,
                                   500,
@@ -599,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(,
                                   1,
                                   0,
                                   0,
-                                  500,
+                                  800,
                                   [](TerminalRun& run) { run.terminal.form = PlayedTerminal::Form::kEightBit; }),
                              Case("EightBitAnswersInUtf8",
                                   "1\r",
@@ -607,7 +631,7 @@ INSTANTIATE_TEST_SUITE_P(,
                                   1,
                                   0,
                                   0,
-                                  500,
+                                  800,
                                   [](TerminalRun& run) { run.terminal.form = PlayedTerminal::Form::kEightBitUtf8; }),
                              Case("AnEarlierProgramsAnswersFirst",
                                   "3\r",
@@ -615,15 +639,16 @@ INSTANTIATE_TEST_SUITE_P(,
                                   1,
                                   0,
                                   0,
-                                  500,
+                                  800,
                                   [](TerminalRun& run) { run.terminal.left_over = "\x1B[?62;22c\x1B[5;1R"; }),
                              // Once the answers are in, Ctrl-C at the prompt ends the program.
-                             Case("CtrlCAtThePrompt", "\x03", "", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
-                             // Keys typed between Ctrl-Z and the stop are input once it goes on.
+                             Case("CtrlCAtThePrompt", "\x03", "Input 1-6:^C", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
+                             // Keys typed between Ctrl-Z and the stop are input once it goes on,
+                             // on the prompt's line shown again.
                              Case("KeysTypedAfterCtrlZ",
                                   "",
-                                  kMenu + "\r\n" + kYellowBoard,
-                                  1,
+                                  "chessboard\r\n\r 6.Goodbye! Input 1-6:1\r\n" + kYellowBoard,
+                                  2,
                                   0,
                                   0,
                                   3000,
@@ -634,8 +659,8 @@ INSTANTIATE_TEST_SUITE_P(,
                              // shell when a signal ends the program.
                              Case("SignalWithAnswersButNoEnd",
                                   "",
-                                  "",
-                                  0,
+                                  "Input 1-6:",
+                                  1,
                                   -1,
                                   SIGTERM,
                                   3000,

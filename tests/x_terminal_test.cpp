@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,13 +63,19 @@ bool Exists(const std::string& path) {
 }
 
 // Whether the process whose number the file `pid_file` holds is waiting
-// for keys: blocked in read() on its standard input (Linux's view of a
-// process's system call; read is call 0 on x86-64, 63 on arm64).
+// for keys (Linux's view of a process's system call): blocked in read() on
+// its standard input, or polling one stream with no time limit, as it does
+// where it edits the keys itself. On x86-64, read is call 0, poll 7 and
+// ppoll 271; on arm64, read is 63 and ppoll 73.
 bool WaitsForKeys(const std::string& pid_file) {
     const std::string pid = CommandOutput("cat " + pid_file + " 2>/dev/null");
     if (pid.empty()) return false;
-    const std::string call = CommandOutput("cat /proc/" + pid.substr(0, pid.find('\n')) + "/syscall 2>/dev/null");
-    return call.rfind("0 0x0 ", 0) == 0 || call.rfind("63 0x0 ", 0) == 0;
+    std::istringstream call(CommandOutput("cat /proc/" + pid.substr(0, pid.find('\n')) + "/syscall 2>/dev/null"));
+    std::string number, first, second, third;
+    call >> number >> first >> second >> third;
+    if (number == "0" || number == "63") return first == "0x0";
+    if (number == "7") return second == "0x1" && third == "0xffffffff";
+    return (number == "271" || number == "73") && second == "0x1" && third == "0x0";
 }
 
 // One virtual X server for all the terminals: it picks a free display itself.
