@@ -50,8 +50,9 @@ void Collect(Conversation& terminal, KeptKeys& keys, void (*answered)()) {
     long last_byte = -kGraceMs;
     while (terminal.replies.due() > 0) {
         const long until = std::min(std::max(kPatienceMs, last_byte + kGraceMs), kPatienceMs + kMostGraceMs);
-        const long left = until - MillisecondsSince(terminal.start);
-        if (left <= 0) return;
+        // Past the patience, what has come already is still read: answers
+        // behind a long paste, say.
+        const long left = std::max(until - MillisecondsSince(terminal.start), 0L);
         pollfd answer{terminal.channel, POLLIN, 0};
         const int ready = poll(&answer, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;  // a signal, taken once the answers are in

@@ -26,7 +26,8 @@ struct Talk {
     int channel = -1;
     int columns = 0;
     int advance = -1;
-    Measurement what{};
+    Measurement what{};  // its glyph in `glyph`, to ask again
+    char glyph[kMaxGlyph] = {};
     Writer write{};
     TerminalReplies* replies = nullptr;
     timespec start{};
@@ -166,7 +167,8 @@ bool talk::Begin(const Measurement& what, const Writer& write, TerminalReplies& 
         if (!state.edits) close(state.channel);
         return false;
     }
-    state.what = what;
+    std::memcpy(state.glyph, what.glyph, what.glyph_size);
+    state.what = Measurement{state.glyph, what.glyph_size, what.colours};
     state.write = write;
     state.replies = &replies;
     state.columns = window.ws_col;

@@ -201,8 +201,10 @@ TEST_P(PlayedTerminalTest, EveryBoardRowIsSixteenColumns) {
     EXPECT_EQ(session.status, 0);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
-    // A terminal that never answers is given about a second.
-    EXPECT_LT(session.until_prompt.count(), 3000);
+    // The menu waits for no answer, and a terminal that never answers is
+    // given about a second before the board.
+    EXPECT_LT(session.until_prompt.count(), 500);
+    EXPECT_LT(session.until_end.count(), 3000);
 }
 
 PlayedTerminal AtColumn(int start_column, int block_columns) {
