@@ -156,16 +156,38 @@ bool IsAnswer(const std::string& given, bool reports_are_answers) {
     return reports_are_answers && Digits(answer, at, ';') && Digits(answer, at, 'R') && at == answer.size();
 }
 
-// Keys that no answer could start inside: no string, no attributes, no
-// report if `reports_are_answers`, and no 8-bit CSI or OSC.
+// What a control sequence holds before its final byte, NUL included.
+bool InBody(char byte) {
+    const unsigned char value = static_cast<unsigned char>(byte);
+    return (value >= 0x20 && value <= 0x3F) || value == 0;
+}
+
+// Whether the control sequence (ESC [) at `at` is one that the filter takes
+// out: one that starts with ?, or, if `reports_are_answers`, one that ends
+// in R (malformed or not), is cut short by the start of another, or is too
+// long for an answer. Where it ends with the keys, MayBecomeAnswer tells.
+bool TakenOut(const std::string& keys, std::size_t at, bool reports_are_answers) {
+    const std::size_t body = at + 2;
+    if (body < keys.size() && keys[body] == '?') return true;
+    if (!reports_are_answers) return false;
+    std::size_t end = body;
+    while (end < keys.size() && InBody(keys[end])) ++end;
+    if (end - at >= 64) return true;
+    if (end == keys.size()) return false;
+    const char last = keys[end];
+    const bool another = last == '\033' || last == '\x9B' || last == '\x9D' || last == '\xC2';
+    return last == 'R' || (end > body && another);
+}
+
+// Keys that no answer could start inside: no string, no sequence that the
+// filter takes out, and no 8-bit CSI or OSC.
 bool AreKeys(const std::string& keys, bool reports_are_answers) {
     for (const char* introducer : {"\x9B", "\x9D"}) {
         if (keys.find(introducer) != std::string::npos) return false;
     }
     for (std::size_t at = keys.find('\033'); at != std::string::npos; at = keys.find('\033', at + 1)) {
         const char next = at + 1 < keys.size() ? keys[at + 1] : '\0';
-        const char after = at + 2 < keys.size() ? keys[at + 2] : '\0';
-        if (next == ']' || (next == '[' && (after == '?' || (reports_are_answers && IsDigit(after))))) return false;
+        if (next == ']' || (next == '[' && TakenOut(keys, at, reports_are_answers))) return false;
     }
     return true;
 }
@@ -180,18 +202,9 @@ bool MayBecomeAnswer(const std::string& keys, bool reports_are_answers) {
     if (tail.empty()) return true;
     if (tail[0] != '[') return false;
     if (tail.size() == 1) return true;  // the attributes, maybe
+    if (tail[1] != '?' && !reports_are_answers) return false;
     std::size_t at = 1;
-    if (at < tail.size() && tail[at] == '?') {
-        while (++at < tail.size() && (IsDigit(tail[at]) || tail[at] == ';')) {
-        }
-        return at == tail.size();
-    }
-    if (!reports_are_answers) return false;
-    while (at < tail.size() && IsDigit(tail[at])) ++at;
-    if (at < tail.size() && tail[at] == ';' && at > 1) {
-        while (++at < tail.size() && IsDigit(tail[at])) {
-        }
-    }
+    while (at < tail.size() && InBody(tail[at])) ++at;
     return at == tail.size();
 }
 

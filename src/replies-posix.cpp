@@ -15,6 +15,16 @@ bool Starts(char byte) { return byte == kEscape || byte == kCsi || byte == kOsc 
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
+// What a control sequence holds between its start and its final byte:
+// parameters (digits, ';', '?', '-' ...) and intermediates; and NUL, which
+// has no place there, but slips into malformed answers.
+bool InBody(char byte) {
+    const unsigned char value = static_cast<unsigned char>(byte);
+    return (value >= 0x20 && value <= 0x3F) || value == 0;
+}
+
+bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
 // The number at `digits`, which does not overflow however long it is: a
 // value over `limit` is limit + 1.
 int BoundedNumber(const char*& digits, int limit) {
@@ -42,6 +52,7 @@ void TerminalReplies::Clear(WindowSize window) {
     columns_ = window.columns > 0 ? window.columns : kUnboundedLimit;
     reports_ = 0;
     sequence_size_ = normal_size_ = 0;
+    discarding_ = Discarding::kNothing;
     colours_ = ColourAnswers{};
 }
 
@@ -73,53 +84,72 @@ void TerminalReplies::Normalize() {
 // What the sequence that has come so far is, or may still become. An
 // answer is at most kMaxSequence bytes, its end included.
 TerminalReplies::Match TerminalReplies::Classify() const {
-    const std::size_t size = normal_size_;
     if (sequence_size_ == 1) return Match::kIncomplete;
     if (normal_[0] != kEscape) return Match::kNone;  // 0xC2 that starts no 8-bit form
     if (normal_[1] == ']') return ClassifyString();
     if (normal_[1] != '[') return Match::kNone;
-    if (size == 2) return Match::kIncomplete;
-    if (normal_[2] == '?') return ClassifyAttributes();
-    if (ReportsAsked() == 0) return Match::kNone;
-    std::size_t at = 2;
-    while (at < size && IsDigit(normal_[at])) ++at;
-    const std::size_t first_digits = at - 2;
-    if (at == size) return Incomplete();
-    if (normal_[at] != ';' || first_digits == 0) return Match::kNone;
-    const std::size_t second = ++at;
-    while (at < size && IsDigit(normal_[at])) ++at;
-    if (at == size) return Incomplete();
-    return normal_[at] == 'R' && at > second && at == size - 1 ? Match::kReport : Match::kNone;
+    if (normal_size_ == 2) return Match::kIncomplete;
+    if (normal_[2] != '?' && ReportsAsked() == 0) return Match::kNone;
+    return ClassifyControl();
 }
 
-TerminalReplies::Match TerminalReplies::Incomplete() const {
-    return normal_size_ < kMaxSequence ? Match::kIncomplete : Match::kNone;
+// ESC [, a body and a final byte. Terminals answer a position request with
+// ESC [ row ; column R, and the attributes request with ESC [ ? numbers c.
+// Keys send other sequences (an arrow ESC [ A, F5 ESC [ 1 5 ~), but
+// xterm's Ctrl-F3 is ESC [ 1 ; 5 R, which no byte tells from a report. So
+// once a position has been asked, a sequence that ends in R is an answer,
+// whatever it holds: a report if it holds two numbers, and otherwise
+// dropped whole, since no key sends a malformed one. So is one cut short by
+// the start of another, and one too long for an answer (up to its final
+// byte). One that starts with ? and ends in c ends a question. Any other
+// is keys.
+TerminalReplies::Match TerminalReplies::ClassifyControl() const {
+    const std::size_t size = normal_size_;
+    const char last = normal_[size - 1];
+    if (InBody(last)) return size < kMaxSequence ? Match::kIncomplete : Match::kOverlong;
+    if (Starts(last) && size > 3) return Match::kCutShort;
+    if (normal_[2] == '?') return last == 'c' ? Match::kAttributes : Match::kNone;
+    if (last != 'R') return Match::kNone;
+    const char* digits = normal_ + 2;
+    while (IsDigit(*digits)) ++digits;
+    if (digits == normal_ + 2 || *digits++ != ';' || !IsDigit(*digits)) return Match::kMalformed;
+    while (IsDigit(*digits)) ++digits;
+    return digits == normal_ + size - 1 ? Match::kReport : Match::kMalformed;
 }
 
 // A string of printable characters. A bare ESC ends it whatever byte comes
-// next, a control byte included: that byte is no longer part of it.
+// next, a control byte included: that byte is no longer part of it. A NUL
+// in it makes it malformed, not keys.
 TerminalReplies::Match TerminalReplies::ClassifyString() const {
     const std::size_t size = normal_size_;
     const char last = normal_[size - 1];
     if (size > 3 && normal_[size - 2] == kEscape) {
         if (last != '\\') return Match::kStringEndedBefore;
-        return size <= kMaxSequence ? Match::kString : Match::kNone;
+        return size <= kMaxSequence ? Match::kString : Match::kMalformed;  // too long by its ST
     }
     if (last == '\a') return Match::kString;
-    if (last == kEscape || last == kUtf8C1) {  // the end, maybe
-        return size <= kMaxSequence ? Match::kIncomplete : Match::kNone;
-    }
-    if (static_cast<unsigned char>(last) < 0x20) return Match::kNone;
-    return Incomplete();
+    if (last == kEscape || last == kUtf8C1) return Match::kIncomplete;  // the end, maybe
+    if (static_cast<unsigned char>(last) < 0x20 && last != '\0') return Match::kNone;
+    return size < kMaxSequence ? Match::kIncomplete : Match::kOverlong;
 }
 
-// ESC [ ? numbers separated by ';' c.
-TerminalReplies::Match TerminalReplies::ClassifyAttributes() const {
-    const std::size_t size = normal_size_;
-    std::size_t at = 3;
-    while (at < size && (IsDigit(normal_[at]) || normal_[at] == ';')) ++at;
-    if (at == size) return Incomplete();
-    return normal_[at] == 'c' && at == size - 1 ? Match::kAttributes : Match::kNone;
+// Bytes of an answer too long to hold, dropped up to its end; false for a
+// byte that ends no such answer, to be looked at afresh.
+bool TerminalReplies::Discards(char byte) {
+    if (++discarded_ > kMostDiscarded) discarding_ = Discarding::kNothing;
+    switch (discarding_) {
+        case Discarding::kNothing: return false;
+        case Discarding::kControl:
+            if (InBody(byte)) return true;
+            discarding_ = Discarding::kNothing;
+            return IsFinal(byte);
+        case Discarding::kString:
+            if (byte == '\a' || byte == kSt) discarding_ = Discarding::kNothing;
+            if (byte == kEscape) discarding_ = Discarding::kStringEscape;
+            return true;
+        case Discarding::kStringEscape: discarding_ = Discarding::kNothing; return byte == '\\';
+    }
+    return false;
 }
 
 void TerminalReplies::TakeReport() {
@@ -155,6 +185,7 @@ void TerminalReplies::TakeString() {
 }
 
 void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
+    if (discarding_ != Discarding::kNothing && Discards(byte)) return;
     if (sequence_size_ == 0 && !Starts(byte)) {
         keys[length++] = byte;
         return;
@@ -181,6 +212,15 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
             TakeString();
             sequence_size_ = 0;
             return Step(byte, keys, length);
+        case Match::kMalformed: sequence_size_ = 0; return;
+        case Match::kCutShort:  // by another answer, which this byte starts
+            sequence_size_ = 0;
+            return Step(byte, keys, length);
+        case Match::kOverlong:
+            discarding_ = normal_[1] == ']' ? Discarding::kString : Discarding::kControl;
+            discarded_ = 0;
+            sequence_size_ = 0;
+            return;
         case Match::kNone: break;
     }
     // No answer after all: its first byte is a key, and the rest is looked

@@ -35,7 +35,9 @@ struct CursorPosition {
 // report then; if no position was asked (a charset without the block), it
 // stays a key. Answers may come in 8-bit form too, raw (CSI 0x9B, OSC
 // 0x9D, ST 0x9C) or as UTF-8 (0xC2 0x9B ...); a raw one right after a
-// typed 0xC2 reads as UTF-8. The answers about colours are kept.
+// typed 0xC2 reads as UTF-8. Malformed answers (a NUL in them, a negative
+// number, ";;"), answers cut short by another, and answers too long to be
+// one are dropped whole, never keys. The answers about colours are kept.
 class TerminalReplies {
 public:
     static constexpr int kMaxReports = 4;            // two per question, at most two questions
@@ -64,11 +66,23 @@ public:
     const ColourAnswers& colours() const { return colours_; }
 
 private:
-    enum class Match { kIncomplete, kReport, kAttributes, kString, kStringEndedBefore, kNone };
+    enum class Match {
+        kIncomplete,
+        kReport,
+        kAttributes,
+        kString,
+        kStringEndedBefore,
+        kMalformed,  // an answer all the same, dropped
+        kCutShort,   // by the byte that came last
+        kOverlong,   // dropped up to its end
+        kNone
+    };
+    enum class Discarding { kNothing, kControl, kString, kStringEscape };
+    static constexpr int kMostDiscarded = 4096;
     Match Classify() const;
+    Match ClassifyControl() const;
     Match ClassifyString() const;
-    Match ClassifyAttributes() const;
-    Match Incomplete() const;
+    bool Discards(char byte);
     int ReportsAsked() const;
     void Normalize();
     void Step(char byte, char* keys, std::size_t& length);
@@ -87,6 +101,8 @@ private:
     char normal_[2 * kMaxHeld];
     std::size_t normal_size_;
     std::size_t sequence_size_;
+    Discarding discarding_;
+    int discarded_;
 };
 
 #endif

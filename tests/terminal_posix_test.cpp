@@ -155,7 +155,16 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         {"KeysAround", {"6\n\x1B[1;1R", "x\x1B[1;3R7\x1B[?62;22c8"}, {{1, 1}, {1, 3}}, "6\nx78", 0, 1},
         {"EscapeKeyFirst", {"\x1B\x1B[1;1R"}, {{1, 1}}, "\x1B", 1, 1},
         {"ArrowKey", {"\x1B[A\x1B[2;5R"}, {{2, 5}}, "\x1B[A", 1, 1},
-        {"NotReports", {"\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[1n"}, {}, "\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[1n", 1, 1},
+        // Sequences that end in R answer the position request: malformed,
+        // they are dropped whole; other sequences are keys.
+        {"MalformedReports",
+         {"\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[-5;1R\x1B[5;;1R\x1B[5;1" + std::string(1, '\0') + "R\x1B[1n"},
+         {},
+         "\x1B[1n",
+         1,
+         1},
+        {"CutShortByAnother", {"\x1B[5;\x1B[2;3R\x1B[?6", "2\x1B[?62;22c"}, {{2, 3}}, "", 1, 1},
+        {"OverlongReport", {"\x1B[1;" + std::string(100, '5'), "R7"}, {}, "7", 1, 1},
         {"CutOffWaits", {"\x1B[1;1R\x1B[1;"}, {{1, 1}}, "", 1, 1},
         {"OutsideTheWindow", {"\x1B[25;1R\x1B[1;81R\x1B[0;1R"}, {{0, 0}, {0, 0}, {0, 0}}, "", 1, 1},
         {"BeyondInt",
@@ -193,9 +202,22 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          0,
          1},
         {"TooLongForAnAnswer",
-         {"\x1B]" + std::string(70, 'x') + "\x07"},
+         {"\x1B]" + std::string(70, '4') +
+          "\x07"
+          "1\x1B]" +
+          std::string(70, '5') +
+          "\x1B\\"
+          "2"},
          {},
-         "\x1B]" + std::string(70, 'x') + "\x07",
+         "12",
+         1,
+         1},
+        {"StringWithANul",
+         {"\x1B]10;rgb:0" + std::string(1, '\0') +
+          "/0/0\x07"
+          "3"},
+         {},
+         "3",
          1,
          1},
         // A bare ESC ends a string whatever follows it, Enter included, and
@@ -206,20 +228,9 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         {"LongestEndedByBel", {"\x1B]" + std::string(61, 'x') + "\x07"}, {}, "", 1, 1},
         {"LongestEndedBySt", {"\x1B]" + std::string(60, 'x') + "\x1B\\"}, {}, "", 1, 1},
         {"LongestEndedByBareEscape", {"\x1B]" + std::string(61, 'x') + "\x1B", "6"}, {}, "6", 1, 1},
-        {"LongerEndedBySt",
-         {"\x1B]" + std::string(61, 'x') + "\x1B\\"},
-         {},
-         "\x1B]" + std::string(61, 'x') + "\x1B\\",
-         1,
-         1},
-        {"LongerEndedByBareEscape",
-         {"\x1B]" + std::string(62, 'x') + "\x1B", "6"},
-         {},
-         "\x1B]" + std::string(62, 'x') +
-             "\x1B"
-             "6",
-         1,
-         1},
+        // Longer ones are no answer a terminal gives: dropped whole all the same.
+        {"LongerEndedBySt", {"\x1B]" + std::string(61, 'x') + "\x1B\\"}, {}, "", 1, 1},
+        {"LongerEndedByBareEscape", {"\x1B]" + std::string(62, 'x') + "\x1B", "6"}, {}, "6", 1, 1},
         // The attributes, which no key sends, are an answer even when late.
         {"LateAttributes", {"\x1B[?6", "2;22c6"}, {}, "6", 0, 0},
         // xterm's own answer, as long as any terminal's.

@@ -643,6 +643,20 @@ INSTANTIATE_TEST_SUITE_P(,
                                   0,
                                   800,
                                   [](TerminalRun& run) { run.terminal.left_over = "\x1B[?62;22c\x1B[5;1R"; }),
+                             // Malformed answers are dropped whole, and a report after the
+                             // question's end is an answer still: neither chooses Purple.
+                             Case("MalformedAnswersAndALateReport",
+                                  "1\r",
+                                  kMenu + "1\r\n" + kYellowBoard,
+                                  1,
+                                  0,
+                                  0,
+                                  800,
+                                  [](TerminalRun& run) {
+                                      run.terminal.left_over =
+                                          "\x1B[5;;1R\x1B[-5;1R\x1B]4;" + std::string(70, '5') + "\a";
+                                      run.terminal.after_attributes = "\x1B[5;1R";
+                                  }),
                              // Once the answers are in, Ctrl-C at the prompt ends the program.
                              Case("CtrlCAtThePrompt", "\x03", "Input 1-6:^C", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
                              // Keys typed between Ctrl-Z and the stop are input once it goes on,
