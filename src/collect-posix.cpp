@@ -35,13 +35,13 @@ bool Readable(int fd) {
 }
 
 ssize_t ReadKeys(Conversation& terminal, std::size_t most, KeptKeys& keys) {
-    char bytes[TerminalReplies::kMaxHeld + kChunk];
-    char* const read_into = bytes + TerminalReplies::kMaxHeld;
+    char filtered[TerminalReplies::kMaxHeld + kChunk];
+    char* const read_into = filtered + TerminalReplies::kMaxHeld;
     const ssize_t got = read(terminal.channel, read_into, std::min(most, kChunk));
     if (got <= 0) return got;
-    const std::size_t size = terminal.replies.Filter(read_into, static_cast<std::size_t>(got), bytes);
+    const std::size_t size = terminal.replies.Filter(read_into, static_cast<std::size_t>(got), filtered);
     const std::size_t kept = std::min(size, keys.room - keys.size);
-    std::memcpy(keys.bytes + keys.size, bytes, kept);
+    std::memcpy(keys.bytes + keys.size, filtered, kept);
     keys.size += kept;
     return got;
 }

@@ -102,7 +102,7 @@ void TakeTypedLines(InputBuffer& input) {
         const ssize_t got = ReadIntoKeys(kKeysSize);
         if (got == 0) input.KeepEnd();
         if (got <= 0) return;
-        const char last = state.keys_size > 0 ? state.keys[state.keys_size - 1] : '\n';
+        const auto last = static_cast<unsigned char>(state.keys_size > 0 ? state.keys[state.keys_size - 1] : '\n');
         const bool whole = last == '\n' || (saved.c_cc[VEOL] != _POSIX_VDISABLE && last == saved.c_cc[VEOL]);
         if (!editing || whole) {
             input.Keep(state.keys, state.keys_size);

@@ -74,7 +74,7 @@ bool WaitsForKeys(const std::string& pid_file) {
     std::string number, first, second, third;
     call >> number >> first >> second >> third;
     if (number == "0" || number == "63") return first == "0x0";
-    if (number == "7") return second == "0x1" && third == "0xffffffff";
+    if (number == "7") return second == "0x1" && third.rfind("0xffffffff", 0) == 0;  // -1, as int or long
     return (number == "271" || number == "73") && second == "0x1" && third == "0x0";
 }
 
