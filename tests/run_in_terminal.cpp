@@ -531,6 +531,10 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     const int own_side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
     termios before{}, after{};
     const bool known = own_side >= 0 && tcgetattr(own_side, &before) == 0;
+    if (known && run.not_editing_lines) {
+        before.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        tcsetattr(own_side, TCSANOW, &before);
+    }
 
     TerminalSession session;
     Cursor cursor(terminal, run, child);

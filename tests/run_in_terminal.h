@@ -55,6 +55,7 @@ struct TerminalRun {
     std::string stdin_path;                // standard input from this file, not the terminal
     std::string typed_ahead;               // typed before the program starts
     bool typed_ahead_unedited = false;     // while a shell had line editing and echo off
+    bool not_editing_lines = false;        // the user's terminal was not editing lines (stty -icanon)
     std::string typed_when_asked;          // typed as soon as the first question comes
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
     std::vector<WhenAsked> later;          // and these, in their time

@@ -243,28 +243,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Played>& param) { return std::string(param.param.name); });
 
 // Keys typed before the program starts, which the terminal has shown
-// already, reach the menu and are not shown again; keys that nobody has
-// shown (typed while the shell had echo off) are shown once, on the
-// prompt's line, where they are edited. The prompt's
+// already (editing lines or not), reach the menu and are not shown again;
+// keys that nobody has shown (typed while the shell had echo off) are
+// shown once, on the prompt's line, where they are edited. The prompt's
 // line, which no Enter typed after it ends, is ended before the action.
 TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
     struct Case {
         std::string typed_ahead;
-        bool unedited;
+        bool unedited, not_editing_lines;
         std::string keys, screen;
     };
     const Case cases[] = {
-        {"6\r", false, "", "6\n" + kUtf8Menu + "\n" + expected::Farewell()},
-        {"3\r", false, "", "3\n" + kUtf8Menu + "\n" + kUtf8Board},
-        {"3", false, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
-        {"3", true, "\r", kUtf8Menu + "3\n" + kUtf8Board},
+        {"6\r", false, false, "", "6\n" + kUtf8Menu + "\n" + expected::Farewell()},
+        {"3\r", false, false, "", "3\n" + kUtf8Menu + "\n" + kUtf8Board},
+        {"3", false, false, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
+        {"3", true, false, "\r", kUtf8Menu + "3\n" + kUtf8Board},
+        {"3", false, true, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed_ahead + (c.unedited ? ", unedited" : ""));
+        SCOPED_TRACE(c.typed_ahead + (c.unedited ? ", unedited" : "") + (c.not_editing_lines ? ", -icanon" : ""));
         TerminalRun run;
         run.environment = kUtf8;
         run.typed_ahead = c.typed_ahead;
         run.typed_ahead_unedited = c.unedited;
+        run.not_editing_lines = c.not_editing_lines;
         run.keys = c.keys;
         const TerminalSession session = RunInTerminal(run);
         EXPECT_EQ(session.drawn, c.screen);
@@ -509,7 +511,8 @@ TEST(TerminalTest, StoppedJobGoesOnCleanly) {
         run.environment = kUtf8;
         run.background = background;
         run.signal_when_asked = stop;
-        run.keys = "1\r";
+        run.typed_when_asked = background ? "" : "1";  // before the stop, shown again after it
+        run.keys = background ? "1\r" : "\r";
         run.prompt = background ? "chessboard\r\n" : "chessboard\r\n\r 6.Goodbye! Input 1-6:";  // typed after fg
         run.terminal.start_row = 5;
         const TerminalSession session = RunInTerminal(run);
