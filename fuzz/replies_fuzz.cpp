@@ -208,6 +208,18 @@ bool MayBecomeAnswer(const std::string& keys, bool reports_are_answers) {
     return at == tail.size();
 }
 
+// Whether `bytes` end inside the body of a control sequence (ESC [ and at
+// least one byte of it), which the start of an answer after them would cut
+// short: the filter drops it then.
+bool EndsInABody(const std::string& bytes) {
+    const std::size_t escape = bytes.rfind('\033');
+    if (escape == std::string::npos || escape + 2 >= bytes.size() || bytes[escape + 1] != '[') return false;
+    for (std::size_t at = escape + 2; at < bytes.size(); ++at) {
+        if (!InBody(bytes[at])) return false;
+    }
+    return true;
+}
+
 // Keys and answers in turn, each ended by a NUL: the stream, and its keys.
 // False where a mark is wrong. Real terminals' answers are kept this way.
 bool Marked(const std::string& marked, ModelStream& stream) {
@@ -219,6 +231,7 @@ bool Marked(const std::string& marked, ModelStream& stream) {
         if (end == std::string::npos) end = marked.size();
         part = marked.substr(at, end - at);
         if (answer ? !IsAnswer(part, reports_are_answers) : !AreKeys(part, reports_are_answers)) return false;
+        if (answer && EndsInABody(stream.bytes)) return false;
         // A bare ESC that ends a string makes ESC \ with a backslash (or an
         // 8-bit ST) after it.
         const bool bare_end = !stream.bytes.empty() && stream.bytes.back() == '\033';

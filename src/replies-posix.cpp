@@ -128,7 +128,9 @@ TerminalReplies::Match TerminalReplies::ClassifyString() const {
         return size <= kMaxSequence ? Match::kString : Match::kMalformed;  // too long by its ST
     }
     if (last == '\a') return Match::kString;
-    if (last == kEscape || last == kUtf8C1) return Match::kIncomplete;  // the end, maybe
+    if (last == kEscape || last == kUtf8C1) {  // the end, maybe
+        return size <= kMaxSequence ? Match::kIncomplete : Match::kOverlong;
+    }
     if (static_cast<unsigned char>(last) < 0x20 && last != '\0') return Match::kNone;
     return size < kMaxSequence ? Match::kIncomplete : Match::kOverlong;
 }

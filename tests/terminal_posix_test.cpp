@@ -212,6 +212,14 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          "12",
          1,
          1},
+        {"TooLongWithPossibleEnds",
+         {"\x1B]" + std::string(70, '\xC2') +
+          "\x07"
+          "1"},
+         {},
+         "1",
+         1,
+         1},
         {"StringWithANul",
          {"\x1B]10;rgb:0" + std::string(1, '\0') +
           "/0/0\x07"

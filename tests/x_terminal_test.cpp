@@ -370,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(,
                          [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
 
 // The program goes on as soon as the terminal's last answer has come, not
-// when its patience runs out, in st too, which answers no status request.
+// when its patience runs out, in st too, which answers no status request,
+// and in tmux, which answers no colour question.
 // The choice comes through a
 // pipe, so that nothing need be typed; the terminal is asked on /dev/tty.
 class XTerminalAnswerTest : public testing::TestWithParam<Terminal> {};
@@ -393,7 +394,9 @@ TEST_P(XTerminalAnswerTest, ProgramGoesOnOnceTheTerminalHasAnswered) {
 
 INSTANTIATE_TEST_SUITE_P(,
                          XTerminalAnswerTest,
-                         testing::Values(Terminal{"St", "C.UTF-8", St()}),
+                         testing::Values(Terminal{"St", "C.UTF-8", St()},
+                                         Terminal{"Xterm", "C.UTF-8", Xterm({})},
+                                         Terminal{"TmuxInXterm", "C.UTF-8", Xterm({}), 1, false, 1, true}),
                          [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
 
 }  // namespace
