@@ -57,6 +57,8 @@ public:
     // to `echo`. A signal key (Ctrl-C, Ctrl-\, Ctrl-Z) sets `signal` to
     // its signal; Ctrl-Z keeps the line, as line editors do.
     Step Key(unsigned char key, Echo& echo, int& signal);
+    // The signal that `key` sends as the user's settings have it, or 0.
+    int SignalOf(unsigned char key) const;
     // The line that is ready, its end included (none after end of file).
     const char* line() const { return line_; }
     std::size_t size() const { return size_; }
@@ -75,7 +77,6 @@ private:
     bool Local(tcflag_t flag) const { return (settings_.c_lflag & flag) != 0; }
     bool Is(unsigned char key, int index) const;
     bool Continues(unsigned char byte) const;
-    int SignalOf(unsigned char key) const;
     Step Edit(unsigned char key, Echo& echo);
     Step EndLine(unsigned char key, Echo& echo);
     void Insert(unsigned char key, Echo& echo);

@@ -23,6 +23,7 @@ constexpr std::size_t kKeysSize = 4096;
 // All that the talk keeps.
 struct Talk {
     bool asking = false, edits = false, question_out = false, asked_again = false, measured = false;
+    bool taking_signal = false;  // the answers are awaited before a signal is taken
     int channel = -1;
     int columns = 0;
     int advance = -1;
@@ -137,6 +138,27 @@ bool ReadByte() {
     return got > 0 || errno == EINTR || errno == EAGAIN;
 }
 
+void TakeSignal(Echo& echo);
+
+// Signal keys among the keys kept from `from` on act at once, as the
+// terminal would have made them act: a program waiting for the answers
+// before it draws is interrupted, stopped or ended there.
+void SignalKeysFrom(std::size_t from) {
+    Echo echo(state.write);
+    for (std::size_t at = from; at < state.keys_size; ++at) {
+        const auto key = static_cast<unsigned char>(state.keys[at]);
+        if (state.editor.SignalOf(key) == 0) continue;
+        int signal = 0;
+        state.editor.Key(key, echo, signal);
+        std::memmove(state.keys + at, state.keys + at + 1, state.keys_size - at - 1);
+        --state.keys_size;
+        --at;
+        (void)kill(0, signal);
+    }
+    if (guard::Noted() != 0 && !state.taking_signal) TakeSignal(echo);
+    echo.Flush();
+}
+
 // A signal noted meanwhile, taken with the answers in and the terminal as
 // it was: an ending one ends the program here. After a stop, the terminal
 // is quiet again once the program is back in the foreground, and the
@@ -144,7 +166,9 @@ bool ReadByte() {
 void TakeSignal(Echo& echo) {
     if (guard::Noted() == 0) return;
     echo.Flush();
+    state.taking_signal = true;
     talk::Await();
+    state.taking_signal = false;
     guard::TakeNoted();
     while (!InForeground(state.channel)) {
         (void)raise(SIGTTIN);  // as a read in the background would
@@ -227,10 +251,12 @@ void talk::Await() {
     std::memmove(state.keys, state.keys + state.keys_at, state.keys_size - state.keys_at);
     state.keys_size -= state.keys_at;
     state.keys_at = 0;
+    const std::size_t before = state.keys_size;
     Conversation terminal = Talking();
     KeptKeys keys = Kept();
     Collect(terminal, keys, Answered);
     state.keys_size = keys.size;
+    if (state.edits) SignalKeysFrom(before);
 }
 
 int talk::Advance() {

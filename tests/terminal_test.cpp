@@ -662,6 +662,19 @@ INSTANTIATE_TEST_SUITE_P(,
                                   }),
                              // Once the answers are in, Ctrl-C at the prompt ends the program.
                              Case("CtrlCAtThePrompt", "\x03", "Input 1-6:^C", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
+                             // Ctrl-C while the board waits for late answers ends the program
+                             // there, once they are in: no board, nothing left for the shell.
+                             Case("CtrlCWhileTheBoardWaits",
+                                  "1\r\x03",
+                                  "Input 1-6:1\r\n^C",
+                                  1,
+                                  -1,
+                                  SIGINT,
+                                  900,
+                                  [](TerminalRun& run) {
+                                      run.terminal.answers_after_ms = 300;
+                                      run.keys_before_answers = true;
+                                  }),
                              // Keys typed between Ctrl-Z and the stop are input once it goes on,
                              // on the prompt's line shown again.
                              Case("KeysTypedAfterCtrlZ",
