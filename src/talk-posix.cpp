@@ -145,14 +145,16 @@ void TakeSignal(Echo& echo);
 // before it draws is interrupted, stopped or ended there.
 void SignalKeysFrom(std::size_t from) {
     Echo echo(state.write);
-    for (std::size_t at = from; at < state.keys_size; ++at) {
+    for (std::size_t at = from; at < state.keys_size;) {
         const auto key = static_cast<unsigned char>(state.keys[at]);
-        if (state.editor.SignalOf(key) == 0) continue;
+        if (state.editor.SignalOf(key) == 0) {
+            ++at;
+            continue;
+        }
         int signal = 0;
         state.editor.Key(key, echo, signal);
         std::memmove(state.keys + at, state.keys + at + 1, state.keys_size - at - 1);
         --state.keys_size;
-        --at;
         (void)kill(0, signal);
     }
     if (guard::Noted() != 0 && !state.taking_signal) TakeSignal(echo);
