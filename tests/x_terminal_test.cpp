@@ -223,11 +223,19 @@ public:
     ~XTerminalWindow() {
         if (terminal_.in_screen) {
             std::system(
-                ("SCREENDIR=" + folder_ / "screens" + " screen -S chessboard-test -X quit >/dev/null 2>&1").c_str());
+                ("SCREENDIR=" + folder_ / "screens" + " timeout 10 screen -S chessboard-test -X quit >/dev/null 2>&1")
+                    .c_str());
         }
-        if (terminal_.in_tmux) std::system(("tmux -S " + folder_ / "tmux" + " kill-server >/dev/null 2>&1").c_str());
-        if (pid_ > 0) kill(pid_, SIGTERM);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        if (terminal_.in_tmux) {
+            std::system(("timeout 10 tmux -S " + folder_ / "tmux" + " kill-server >/dev/null 2>&1").c_str());
+        }
+        if (pid_ <= 0) return;
+        // A terminal that does not end on SIGTERM is killed.
+        kill(pid_, SIGTERM);
+        if (!Await(kPatience, [this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; })) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
     }
     XTerminalWindow(const XTerminalWindow&) = delete;
     XTerminalWindow& operator=(const XTerminalWindow&) = delete;
@@ -274,7 +282,8 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const
     }
     if (!window.AwaitEnd(kPatience)) return "the program did not end";
     // Once the terminal has drawn it all, two screenshots in a row are the same.
-    const std::string import = "DISPLAY=" + XServer::display() + " import -window " + window_id + " -depth 8 ";
+    const std::string import =
+        "DISPLAY=" + XServer::display() + " timeout 30 import -window " + window_id + " -depth 8 ";
     const std::string previous = folder / "previous" + picture.substr(picture.rfind('.'));
     const auto shoot = [&](const std::string& path) {
         return std::system((import + path).c_str()) == 0;
