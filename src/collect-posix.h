@@ -36,8 +36,8 @@ ssize_t ReadKeys(Conversation& terminal, std::size_t most, KeptKeys& keys);
 // or the patience (counted from the question) has run out and nothing more
 // has come; a little longer while bytes are still coming, so that an
 // answer that comes just then is read whole. The keys typed meanwhile are
-// kept. Signals do not end it:
-// `answered()` is called after each read, which may ask again.
+// kept. Signals do not end it. `answered()` is called after each read,
+// and may ask again.
 void Collect(Conversation& terminal, KeptKeys& keys, void (*answered)());
 
 #endif

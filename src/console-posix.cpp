@@ -43,9 +43,7 @@ struct Console {
     bool converting = false;   // text goes through the converter
     GbkToTerminal converter;
     TerminalReplies replies;
-    bool asking = false;    // the terminal is asked (talk-posix.h)
-    bool edits = false;     // and its keys are edited here
-    bool measured = false;  // the block's advance is known, or cannot be
+    bool advance_due = false;  // the block's advance is still to come from the terminal (talk-posix.h)
     WindowColours window_colours = WindowColours::kAsAnswered;
     int read_error = 0, write_error = 0;
     PromptLine prompt;
@@ -129,7 +127,7 @@ long ReadLine(char* buffer, std::size_t size) {
 // Once output has failed, nothing more can be shown, so there is nothing
 // left to read for: the input counts as ended.
 long Read(char* buffer, std::size_t size) {
-    if (state.edits) {
+    if (talk::EditsKeys()) {
         state.output.Drain(Show);
         return state.write_error != 0 ? 0 : ReadLine(buffer, size);
     }
@@ -157,17 +155,16 @@ void AskTerminal() {
     const std::size_t block_size = state.converter.Block(block);  // 0 if the charset lacks it: "??" anyway
     const bool ask_colours = state.window_colours == WindowColours::kAsAnswered;
     if (block_size == 0 && !ask_colours) return;
-    state.asking =
+    state.advance_due =
         talk::Begin(Measurement{block, block_size, ask_colours}, Writer{WriteNow, nullptr}, state.replies, state.input);
-    state.edits = state.asking && talk::EditsKeys();
 }
 
 // A filled square is about to be written: how wide the terminal draws it
 // is needed now.
 void MeasureBefore(const char* text) {
-    if (state.measured || !state.asking || !GbkToTerminal::HasFilled(text)) return;
+    if (!state.advance_due || !GbkToTerminal::HasFilled(text)) return;
     state.converter.SetBlockAdvance(talk::Advance());
-    state.measured = true;
+    state.advance_due = false;
 }
 
 }  // namespace
@@ -219,7 +216,7 @@ int console::ReadError() { return state.read_error; }
 // which follow the pending text in order.
 int console::RunCommand(const char* command_line) {
     char sequences[kColourSequencesSize];
-    if (state.asking) talk::Await();
+    talk::Await();  // for the colours, if the terminal is asked
     const TerminalColours colours{state.replies.colours(), HasTrueColour(), state.window_colours};
     if (!state.terminal_output || state.dumb || !ColourSequences(command_line, colours, sequences)) return 1;
     Write(sequences);
@@ -230,6 +227,6 @@ int console::Print(const char* text, bool error) { return PrintToStream(text, er
 
 int console::Close() {
     state.output.Drain(Show);
-    if (state.asking) talk::End();
+    talk::End();
     return state.write_error;
 }

@@ -54,6 +54,12 @@ void SetSettings(const termios& settings) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// The settings as they were; the signals stay noted.
+void Restore() {
+    if (state.quiet) SetSettings(state.saved);
+    state.quiet = 0;
+}
+
 bool Stops(int signal_number) {
     return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
 }
@@ -78,7 +84,7 @@ void Raise(int signal_number) {
 }
 
 void RestoreAndRaise(int signal_number) {
-    guard::Restore();
+    Restore();
     Raise(signal_number);  // delivered once the handler returns
 }
 
@@ -117,11 +123,6 @@ void guard::Quiet() {
     if (!state.guarding) GuardSignals();
     state.quiet = 1;
     SetSettings(QuietSettings());
-}
-
-void guard::Restore() {
-    if (state.quiet) SetSettings(state.saved);
-    state.quiet = 0;
 }
 
 int guard::Noted() { return state.noted; }

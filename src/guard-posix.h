@@ -19,9 +19,6 @@ const termios& Saved();
 // return at once.
 void Quiet();
 
-// The settings as they were; the signals stay noted.
-void Restore();
-
 // The signal noted meanwhile, or 0; an ending signal outranks a stop.
 int Noted();
 

@@ -187,12 +187,15 @@ bool talk::Begin(const Measurement& what, const Writer& write, TerminalReplies& 
     winsize window{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0) window = winsize{};
     replies.Clear(WindowSize{window.ws_row, window.ws_col});
-    state.channel = AnswerChannel(state.edits);
-    if (state.channel < 0) return false;
-    if (what.glyph_size > kMaxGlyph || !guard::Save(state.channel)) {
-        if (!state.edits) close(state.channel);
+    bool is_input = false;
+    const int channel = AnswerChannel(is_input);
+    if (channel < 0) return false;
+    if (what.glyph_size > kMaxGlyph || !guard::Save(channel)) {
+        if (!is_input) close(channel);
         return false;
     }
+    state.channel = channel;
+    state.edits = is_input;
     std::memcpy(state.glyph, what.glyph, what.glyph_size);
     state.what = Measurement{state.glyph, what.glyph_size, what.colours};
     state.write = write;

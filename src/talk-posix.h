@@ -32,7 +32,7 @@ namespace talk {
 bool Begin(const Measurement& what, const Writer& write, TerminalReplies& replies, InputBuffer& input);
 
 // Whether the keys are read here (ReadLine): standard input is the
-// terminal asked.
+// terminal asked (Begin said true).
 bool EditsKeys();
 
 // Copies the question into `out` (room for kQuestionSize) the first time,
@@ -51,7 +51,8 @@ void Output(const char* bytes, std::size_t size);
 // made quiet again and the prompt's line shown anew.
 long ReadLine(char* buffer, std::size_t size);
 
-// Waits for the answers still due, within the patience.
+// Waits for the answers still due, within the patience; nothing where the
+// terminal is not asked, as for the calls below.
 void Await();
 
 // The full block's advance (0, 1 or 2 columns; -1 if it cannot be told),
