@@ -25,6 +25,8 @@ TEST(MessagesTest, HelpInTheLocalesLanguageAndCharset) {
     const std::string chinese = RunInstalled("zh_CN.UTF-8", "--help");
     EXPECT_EQ(chinese, Translated(RunInstalled("C", "--help"), CHESSBOARD_CHINESE_PO));
     EXPECT_EQ(chinese.substr(0, chinese.find('\n') + 1), "用法：chessboard [--help] [--version]\n");
+    // A Chinese reader is sent to the Chinese documentation.
+    EXPECT_NE(chinese.find("README.zh-CN.md"), std::string::npos);
     // The same text in GBK, as gettext converts it for a GBK locale.
     EXPECT_EQ(RunInstalled("zh_CN.GBK", "--help"), RunInstalled("zh_CN.UTF-8", "--help | iconv -f UTF-8 -t GBK"));
     const std::string english = RunInstalled("C", "--help");

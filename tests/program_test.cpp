@@ -241,6 +241,8 @@ TEST(OptionsTest, WindowsMessagesInTheUsersLanguage) {
         EXPECT_EQ(chinese, Translated(english, CHESSBOARD_CHINESE_PO));
         EXPECT_NE(chinese, english);
     }
+    // A Chinese reader is sent to the Chinese documentation.
+    EXPECT_NE(run("zh_CN.UTF-8", "--help").find("README.zh-CN.md"), std::string::npos);
 }
 
 TEST(OptionsTest, WriteErrorIsNotSuccess) {
