@@ -59,19 +59,6 @@ public:
         return at_ < size_ ? static_cast<unsigned char>(bytes_[at_++]) : console::kEndOfInput;
     }
 
-    // Takes keys read before their time (typed while the terminal was
-    // answering a question), to be given out first, and returns the room
-    // left; `Keep(nullptr, 0)` just tells that. Keys after an end of input
-    // are not input. Only before the first Next.
-    std::size_t Keep(const char* bytes, std::size_t size) {
-        const std::size_t kept = ended_ ? 0 : size < kSize - size_ ? size : kSize - size_;
-        if (kept > 0) std::memcpy(bytes_ + size_, bytes, kept);
-        size_ += kept;
-        return kSize - size_;
-    }
-    // The input ended after the keys kept (Ctrl-D on a line of its own).
-    void KeepEnd() { ended_ = true; }
-
 private:
     char bytes_[kSize];
     std::size_t at_ = 0, size_ = 0;

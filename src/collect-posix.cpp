@@ -46,8 +46,9 @@ ssize_t ReadKeys(Conversation& terminal, std::size_t most, KeptKeys& keys) {
     return got;
 }
 
-void Collect(Conversation& terminal, KeptKeys& keys, void (*answered)()) {
+std::size_t Collect(Conversation& terminal, KeptKeys& keys, void (*answered)()) {
     long last_byte = -kGraceMs;
+    std::size_t read_in_all = 0;
     while (terminal.replies.due() > 0) {
         const long until = std::min(std::max(kPatienceMs, last_byte + kGraceMs), kPatienceMs + kMostGraceMs);
         // Past the patience, what has come already is still read: answers
@@ -56,8 +57,12 @@ void Collect(Conversation& terminal, KeptKeys& keys, void (*answered)()) {
         pollfd answer{terminal.channel, POLLIN, 0};
         const int ready = poll(&answer, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;  // a signal, taken once the answers are in
-        if (ready <= 0 || HungUp(ReadKeys(terminal, 1, keys), answer)) return;
+        if (ready <= 0) break;
+        const ssize_t got = ReadKeys(terminal, 1, keys);
+        if (got > 0) ++read_in_all;
+        if (HungUp(got, answer)) break;
         last_byte = MillisecondsSince(terminal.start);
         answered();
     }
+    return read_in_all;
 }

@@ -37,7 +37,7 @@ ssize_t ReadKeys(Conversation& terminal, std::size_t most, KeptKeys& keys);
 // has come; a little longer while bytes are still coming, so that an
 // answer that comes just then is read whole. The keys typed meanwhile are
 // kept. Signals do not end it. `answered()` is called after each read,
-// and may ask again.
-void Collect(Conversation& terminal, KeptKeys& keys, void (*answered)());
+// and may ask again. Returns how many bytes it read.
+std::size_t Collect(Conversation& terminal, KeptKeys& keys, void (*answered)());
 
 #endif

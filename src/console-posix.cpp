@@ -118,8 +118,8 @@ long ReadOnce(char* buffer, std::size_t size) {
 
 // The user's next line, edited here: keys typed after the prompt.
 long ReadLine(char* buffer, std::size_t size) {
-    state.prompt.typed_after_prompt = true;
     const long got = talk::ReadLine(buffer, size);
+    state.prompt.typed_after_prompt = !talk::LineTypedBefore();
     if (got < 0) state.read_error = errno != 0 ? errno : EIO;
     return got;
 }
@@ -156,7 +156,7 @@ void AskTerminal() {
     const bool ask_colours = state.window_colours == WindowColours::kAsAnswered;
     if (block_size == 0 && !ask_colours) return;
     state.advance_due =
-        talk::Begin(Measurement{block, block_size, ask_colours}, Writer{WriteNow, nullptr}, state.replies, state.input);
+        talk::Begin(Measurement{block, block_size, ask_colours}, Writer{WriteNow, nullptr}, state.replies);
 }
 
 // A filled square is about to be written: how wide the terminal draws it

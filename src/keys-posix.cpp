@@ -41,6 +41,11 @@ const int kSecondLineEnd = VEOL2;
 #else
 const int kSecondLineEnd = -1;
 #endif
+#ifdef IUCLC
+const tcflag_t kIuclc = IUCLC;
+#else
+const tcflag_t kIuclc = 0;
+#endif
 
 // Control characters as the terminal sees them: ASCII's alone.
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
@@ -53,6 +58,12 @@ bool InWord(unsigned char byte) {
     return ascii_letter || latin1_letter || (byte >= '0' && byte <= '9') || byte == '_';
 }
 
+// Upper case made lower as Linux makes it, Latin-1's letters too.
+unsigned char Lower(unsigned char byte) {
+    const bool upper = (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7);
+    return upper ? static_cast<unsigned char>(byte + 0x20) : byte;
+}
+
 }  // namespace
 
 void LineEditor::Begin(const termios& settings) {
@@ -62,13 +73,28 @@ void LineEditor::Begin(const termios& settings) {
     column_ = line_column_ = 0;
 }
 
-void LineEditor::TakeShown(const char* keys, std::size_t size) {
-    for (std::size_t at = 0; at < size; ++at) Put(static_cast<unsigned char>(keys[at]));
+LineEditor::Step LineEditor::Shown(unsigned char key) {
+    if (!Local(ICANON)) size_ = 0;
+    Put(key);
+    return !Local(ICANON) || EndsLine(key) ? Step::kLine : Step::kEditing;
+}
+
+std::size_t LineEditor::Retract(char* out) {
+    const std::size_t size = size_;
+    for (std::size_t at = 0; at < size; ++at) out[at] = line_[at];
+    size_ = 0;
+    return size;
 }
 
 // The editing key c_cc[index], if the system has it and it is not disabled.
 bool LineEditor::Is(unsigned char key, int index) const {
     return index >= 0 && settings_.c_cc[index] != _POSIX_VDISABLE && key == settings_.c_cc[index];
+}
+
+// The keys that end a line as the terminal kept it: end of file leaves no
+// mark of its own.
+bool LineEditor::EndsLine(unsigned char key) const {
+    return key == '\n' || Is(key, VEOL) || (Local(IEXTEN) && Is(key, kSecondLineEnd));
 }
 
 bool LineEditor::Continues(unsigned char byte) const {
@@ -81,6 +107,10 @@ int LineEditor::SignalOf(unsigned char key) const {
 }
 
 LineEditor::Step LineEditor::Key(unsigned char key, Echo& echo, int& signal) {
+    // A full line makes room for each key by dropping its last byte.
+    if (Local(ICANON) && size_ == kLineSize) --size_;
+    if ((settings_.c_iflag & ISTRIP) != 0) key &= 0x7F;
+    if ((settings_.c_iflag & kIuclc) != 0 && Local(IEXTEN)) key = Lower(key);
     if (literal_next_) {
         literal_next_ = false;
         Insert(key, echo);
@@ -114,12 +144,9 @@ LineEditor::Step LineEditor::Key(unsigned char key, Echo& echo, int& signal) {
 
 LineEditor::Step LineEditor::Edit(unsigned char key, Echo& echo) {
     const bool extended = Local(IEXTEN);
-    if (Is(key, VERASE)) {
-        Erase(Erasing::kCharacter, key, echo);
-    } else if (Is(key, VKILL)) {
-        Erase(Erasing::kLine, key, echo);
-    } else if (extended && Is(key, kWordErase)) {
-        Erase(Erasing::kWord, key, echo);
+    if (Is(key, VERASE) || Is(key, VKILL) || (extended && Is(key, kWordErase))) {
+        // Of keys set alike, erase outranks word erase, and word erase kill.
+        Erase(Is(key, VERASE) ? Erasing::kCharacter : Is(key, kWordErase) ? Erasing::kWord : Erasing::kLine, key, echo);
     } else if (extended && Is(key, kLiteralNext)) {
         literal_next_ = true;
         if (Local(ECHO) && Local(kEchoCtl)) {
@@ -137,9 +164,10 @@ LineEditor::Step LineEditor::Edit(unsigned char key, Echo& echo) {
 }
 
 // End of file hands the line over without itself, and on an empty line
-// ends the input; the line ends are kept.
+// ends the input; the line ends are kept. Enter outranks an end-of-file key
+// set alike.
 LineEditor::Step LineEditor::EndLine(unsigned char key, Echo& echo) {
-    if (Is(key, VEOF)) return size_ == 0 ? Step::kEnd : Step::kLine;
+    if (key != '\n' && Is(key, VEOF)) return size_ == 0 ? Step::kEnd : Step::kLine;
     if (key == '\n') {
         if (Local(ECHO) || Local(ECHONL)) Out(key, echo);
         Put(key);
@@ -157,8 +185,8 @@ void LineEditor::Insert(unsigned char key, Echo& echo) {
     Put(key);
 }
 
-// A line that is full takes no more keys: each one replaces its last, as
-// Linux keeps it, until its end comes.
+// A line that is full (Key made no room: keys the terminal had kept)
+// takes no more: each one replaces its last.
 void LineEditor::Put(unsigned char key) {
     if (size_ < kLineSize) {
         line_[size_++] = static_cast<char>(key);

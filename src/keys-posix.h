@@ -5,8 +5,9 @@
 // the terminal would have shown them. Linux's line editing is the model,
 // down to its echo: the erase, kill, word-erase, end-of-file, line-end,
 // literal-next and reprint keys where they are set (IEXTEN deciding the
-// extended ones), UTF-8 characters where IUTF8 is set, control characters
-// as ^X where ECHOCTL is set, a line of at most kLineSize bytes.
+// extended ones, and which of two keys set alike acts), UTF-8 characters
+// where IUTF8 is set, upper case made lower where IUCLC is, control
+// characters as ^X where ECHOCTL is set, a line of at most kLineSize bytes.
 #ifndef CHESSBOARD_KEYS_POSIX_H
 #define CHESSBOARD_KEYS_POSIX_H
 
@@ -44,15 +45,23 @@ private:
 
 class LineEditor {
 public:
-    static constexpr std::size_t kLineSize = 4095;  // as Linux keeps a line, its end included
+    static constexpr std::size_t kLineSize = 4096;  // as Linux keeps a line, its end included
     static constexpr std::size_t kPromptSize = 256;
     enum class Step { kEditing, kLine, kEnd };  // a line is ready (line()), or the input has ended
 
     // Edits by `settings`, the user's; an empty line.
     void Begin(const termios& settings);
-    // Keys that the terminal has edited and shown itself: the line begun
-    // before the program turned its editing off.
-    void TakeShown(const char* keys, std::size_t size);
+    // A key that the terminal has edited and shown itself, typed before the
+    // program turned its editing off: put in the line as it is, a line end
+    // handing the line over.
+    Step Shown(unsigned char key);
+    // Where the terminal had ended a line by end of file: the line handed
+    // over without an end, or on an empty line the end of the input.
+    Step ShownEndOfFile() const { return size_ == 0 ? Step::kEnd : Step::kLine; }
+    // The keys put in the line by Shown, taken back into `out` (room for
+    // kLineSize), to be edited and shown as typed: nobody showed them
+    // (typed while a shell had echo off). How many.
+    std::size_t Retract(char* out);
     // One key: the line edited, and what the terminal would show of it put
     // to `echo`. A signal key (Ctrl-C, Ctrl-\, Ctrl-Z) sets `signal` to
     // its signal; Ctrl-Z keeps the line, as line editors do.
@@ -76,6 +85,7 @@ private:
     enum class Erasing { kCharacter, kWord, kLine };
     bool Local(tcflag_t flag) const { return (settings_.c_lflag & flag) != 0; }
     bool Is(unsigned char key, int index) const;
+    bool EndsLine(unsigned char key) const;
     bool Continues(unsigned char byte) const;
     Step Edit(unsigned char key, Echo& echo);
     Step EndLine(unsigned char key, Echo& echo);

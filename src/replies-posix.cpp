@@ -240,3 +240,10 @@ std::size_t TerminalReplies::Filter(const char* bytes, std::size_t size, char* k
     for (std::size_t at = 0; at < size; ++at) Step(bytes[at], keys, length);
     return length;
 }
+
+std::size_t TerminalReplies::TakeLoneByte(char* keys) {
+    if (sequence_size_ != 1) return 0;
+    keys[0] = sequence_[0];
+    sequence_size_ = 0;
+    return 1;
+}

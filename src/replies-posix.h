@@ -58,6 +58,9 @@ public:
     // kMaxHeld bytes before it; returns how many. A sequence cut off at
     // the end waits for the next call.
     std::size_t Filter(const char* bytes, std::size_t size, char* keys);
+    // A lone byte held as an answer's possible start (ESC), given out to
+    // `keys` after all: the terminal has shown it as a typed key. How many.
+    std::size_t TakeLoneByte(char* keys);
 
     // The reports seen so far, in their order; more than kMaxReports are
     // counted but not kept.

@@ -19,6 +19,12 @@ namespace {
 // Keys read and not yet edited: those of one read, or all that came while
 // answers were awaited.
 constexpr std::size_t kKeysSize = 4096;
+constexpr std::size_t kKeysRoom = kKeysSize + TerminalReplies::kMaxHeld + 1;
+
+// Where a key comes from: typed while the program runs, to be edited; or
+// typed before, edited and shown by the terminal itself, one of its keys
+// or the mark that an end of file left in its line (a NUL).
+enum class Origin : unsigned char { kTyped, kShown, kEndOfFile };
 
 // All that the talk keeps.
 struct Talk {
@@ -35,8 +41,17 @@ struct Talk {
     char question[kQuestionSize] = {};
     std::size_t question_size = 0;
     LineEditor editor;
-    char keys[kKeysSize + TerminalReplies::kMaxHeld + 1] = {};
+    char keys[kKeysRoom] = {};
+    Origin origin[kKeysRoom] = {};
     std::size_t keys_at = 0, keys_size = 0;
+    // Keys typed before the program started, which the terminal had
+    // edited and shown: the bytes waiting once its editing was off, those
+    // of them in whole lines (ends of file not counted), and how many of
+    // them have been read. They stay in the terminal until the menu needs
+    // them, and the question waits for them.
+    std::size_t waiting = 0, in_lines = 0, taken = 0;
+    bool lines_taken = false;  // every whole line has been read
+    bool line_typed_before = false;  // the last line handed over was ended so
 };
 Talk state;
 
@@ -67,12 +82,69 @@ Conversation Talking() { return Conversation{state.channel, *state.replies, stat
 
 KeptKeys Kept() { return KeptKeys{state.keys, sizeof state.keys, state.keys_size}; }
 
-// Reads into the kept keys, at most `most` bytes.
-ssize_t ReadIntoKeys(std::size_t most) {
+// The bytes the terminal holds for reading.
+std::size_t Waiting(int terminal) {
+    int count = 0;
+    return ioctl(terminal, FIONREAD, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+void SetOrigin(std::size_t from, Origin origin) {
+    for (std::size_t at = from; at < state.keys_size; ++at) state.origin[at] = origin;
+}
+
+// The keys from `at` on move `by` places: forward, or back over those
+// before them.
+void MoveKeys(std::size_t at, long by) {
+    const std::size_t size = state.keys_size - at;
+    std::memmove(state.keys + at + by, state.keys + at, size);
+    std::memmove(state.origin + at + by, state.origin + at, size);
+    state.keys_size = static_cast<std::size_t>(static_cast<long>(state.keys_size) + by);
+}
+
+// The keys of whole lines that ended no line were pushed to the terminal's
+// reader unshown, as a shell that had echo off left them: edited as typed,
+// at `at`, ahead of the keys there.
+void Retype(std::size_t at) {
+    state.lines_taken = true;
+    char line[LineEditor::kLineSize];
+    const std::size_t size = state.editor.Retract(line);
+    MoveKeys(at, static_cast<long>(size));
+    std::memcpy(state.keys + at, line, size);
+    for (std::size_t i = at; i < at + size; ++i) state.origin[i] = Origin::kTyped;
+}
+
+void SendQuestion() {
+    state.question_out = true;
+    clock_gettime(CLOCK_MONOTONIC, &state.start);
+    state.write(state.question, state.question_size);
+}
+
+// Reads one byte into the kept keys, and tells where its keys come from.
+ssize_t ReadOne() {
+    const std::size_t from = state.keys_size;
+    const std::size_t position = state.taken;
+    const bool shown = position < state.waiting;
     Conversation terminal = Talking();
     KeptKeys keys = Kept();
-    const ssize_t got = ReadKeys(terminal, most, keys);
+    const ssize_t got = ReadKeys(terminal, 1, keys);
     state.keys_size = keys.size;
+    if (got <= 0) return got;
+    if (!shown) {
+        SetOrigin(from, Origin::kTyped);
+        return got;
+    }
+    ++state.taken;
+    // An end of file's mark belongs to the whole lines, which do not count it.
+    const bool mark = state.keys_size == from + 1 && state.keys[from] == '\0' && position <= state.in_lines;
+    if (mark) ++state.in_lines;
+    SetOrigin(from, mark ? Origin::kEndOfFile : Origin::kShown);
+    if (state.taken == state.waiting) {
+        // A lone ESC held as an answer's start was shown as a key.
+        state.keys_size += state.replies->TakeLoneByte(state.keys + state.keys_size);
+        SetOrigin(from, mark ? Origin::kEndOfFile : Origin::kShown);
+        if (!state.question_out && state.asking) SendQuestion();
+    }
+    if (!state.lines_taken && !mark && position >= state.in_lines) Retype(from);  // the begun line's first key
     return got;
 }
 
@@ -90,46 +162,18 @@ void Answered() {
     state.write(question, Question(state.what, false, *state.replies, question));
 }
 
-// Lines typed before the question, which the terminal has edited and
-// shown: readable while its line editing is still on, each read a line.
-// They go to the input, an end of input (Ctrl-D) included. Keys typed
-// while a shell had line editing off come as a line without its end:
-// nobody has shown them, and they are edited here. A terminal that was
-// not editing lines has shown the keys as they came: input as they are.
-void TakeTypedLines(InputBuffer& input) {
-    const termios& saved = guard::Saved();
-    const bool editing = (saved.c_lflag & ICANON) != 0;
-    while (Readable(state.channel) && state.keys_size == 0) {
-        const ssize_t got = ReadIntoKeys(kKeysSize);
-        if (got == 0) input.KeepEnd();
-        if (got <= 0) return;
-        const auto last = static_cast<unsigned char>(state.keys_size > 0 ? state.keys[state.keys_size - 1] : '\n');
-        const bool whole = last == '\n' || (saved.c_cc[VEOL] != _POSIX_VDISABLE && last == saved.c_cc[VEOL]);
-        if (!editing || whole) {
-            input.Keep(state.keys, state.keys_size);
-            state.keys_size = 0;
-        }
-    }
-}
-
-// The line begun before the question, which the terminal has shown:
-// readable once its line editing is off.
-void TakeTypedLine() {
-    if (!Readable(state.channel)) return;
-    char* const begun = state.keys + state.keys_size;
-    const std::size_t before = state.keys_size;
-    ReadIntoKeys(kKeysSize - before);
-    state.editor.TakeShown(begun, state.keys_size - before);
-    state.keys_size = before;
-}
-
 // Waits for the terminal and reads one byte of it. False where it has hung
-// up or cannot be read (errno).
+// up or cannot be read (errno). Whole lines typed before the program
+// started that ended no line, all read now, are edited first.
 bool ReadByte() {
     state.keys_at = state.keys_size = 0;
+    if (!state.lines_taken && state.taken >= state.in_lines && state.taken == state.waiting) {
+        Retype(0);
+        return true;
+    }
     pollfd terminal{state.channel, POLLIN, 0};
     if (poll(&terminal, 1, -1) < 0) return errno == EINTR;  // a signal: taken before the next read
-    const ssize_t got = ReadIntoKeys(1);
+    const ssize_t got = ReadOne();
     if (got > 0) Answered();
     if (got == 0) {  // emptied by a flush since the poll, or hung up
         errno = 0;
@@ -139,6 +183,23 @@ bool ReadByte() {
 }
 
 void TakeSignal(Echo& echo);
+void SignalKeysFrom(std::size_t from);
+
+// Waits for the answers still due, if the question has gone out, within
+// the patience; keys typed meanwhile are kept for the next line, after
+// those not yet edited.
+void AwaitDue() {
+    if (!state.asking || !state.question_out) return;
+    MoveKeys(state.keys_at, -static_cast<long>(state.keys_at));
+    state.keys_at = 0;
+    const std::size_t before = state.keys_size;
+    Conversation terminal = Talking();
+    KeptKeys keys = Kept();
+    state.taken += Collect(terminal, keys, Answered);
+    state.keys_size = keys.size;
+    SetOrigin(before, Origin::kTyped);
+    if (state.edits) SignalKeysFrom(before);
+}
 
 // Signal keys among the keys kept from `from` on act at once, as the
 // terminal would have made them act: a program waiting for the answers
@@ -153,8 +214,7 @@ void SignalKeysFrom(std::size_t from) {
         }
         int signal = 0;
         state.editor.Key(key, echo, signal);
-        std::memmove(state.keys + at, state.keys + at + 1, state.keys_size - at - 1);
-        --state.keys_size;
+        MoveKeys(at + 1, -1);
         (void)kill(0, signal);
     }
     if (guard::Noted() != 0 && !state.taking_signal) TakeSignal(echo);
@@ -169,7 +229,7 @@ void TakeSignal(Echo& echo) {
     if (guard::Noted() == 0) return;
     echo.Flush();
     state.taking_signal = true;
-    talk::Await();
+    AwaitDue();
     state.taking_signal = false;
     guard::TakeNoted();
     while (!InForeground(state.channel)) {
@@ -183,7 +243,7 @@ void TakeSignal(Echo& echo) {
 
 }  // namespace
 
-bool talk::Begin(const Measurement& what, const Writer& write, TerminalReplies& replies, InputBuffer& input) {
+bool talk::Begin(const Measurement& what, const Writer& write, TerminalReplies& replies) {
     winsize window{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0) window = winsize{};
     replies.Clear(WindowSize{window.ws_row, window.ws_col});
@@ -208,17 +268,24 @@ bool talk::Begin(const Measurement& what, const Writer& write, TerminalReplies& 
         termios edited = guard::Saved();
         edited.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
         state.editor.Begin(edited);
-        TakeTypedLines(input);
+        state.in_lines = Waiting(channel);  // while the terminal edits lines: whole lines alone
     }
     guard::Quiet();
-    if (state.edits) TakeTypedLine();
+    if (state.edits) state.waiting = Waiting(channel);  // the begun line too
     return true;
 }
 
 bool talk::EditsKeys() { return state.edits; }
 
+bool talk::LineTypedBefore() { return state.line_typed_before; }
+
 std::size_t talk::TakeQuestion(char* out) {
     if (!state.asking || state.question_out) return 0;
+    if (guard::Noted() != 0) {  // typed before anything was shown: taken before it
+        Echo echo(state.write);
+        TakeSignal(echo);
+    }
+    if (state.taken < state.waiting) return 0;  // the answers would queue behind those keys
     state.question_out = true;
     clock_gettime(CLOCK_MONOTONIC, &state.start);
     std::memcpy(out, state.question, state.question_size);
@@ -235,10 +302,14 @@ long talk::ReadLine(char* buffer, std::size_t size) {
         TakeSignal(echo);
         while (state.keys_at < state.keys_size && guard::Noted() == 0) {
             int signal = 0;
+            const Origin origin = state.origin[state.keys_at];
             const auto key = static_cast<unsigned char>(state.keys[state.keys_at++]);
-            const LineEditor::Step step = state.editor.Key(key, echo, signal);
+            const LineEditor::Step step = origin == Origin::kTyped       ? state.editor.Key(key, echo, signal)
+                                          : origin == Origin::kEndOfFile ? state.editor.ShownEndOfFile()
+                                                                         : state.editor.Shown(key);
             if (signal != 0) (void)kill(0, signal);  // to the whole job, as the terminal sends it
             if (step == LineEditor::Step::kEditing) continue;
+            state.line_typed_before = origin != Origin::kTyped;
             echo.Flush();
             const std::size_t length = step == LineEditor::Step::kLine ? state.editor.size() : 0;
             std::memcpy(buffer, state.editor.line(), length < size ? length : size);
@@ -251,17 +322,8 @@ long talk::ReadLine(char* buffer, std::size_t size) {
 }
 
 void talk::Await() {
-    if (!state.asking || !state.question_out) return;
-    // Keys typed meanwhile are kept for the next line, after those not yet edited.
-    std::memmove(state.keys, state.keys + state.keys_at, state.keys_size - state.keys_at);
-    state.keys_size -= state.keys_at;
-    state.keys_at = 0;
-    const std::size_t before = state.keys_size;
-    Conversation terminal = Talking();
-    KeptKeys keys = Kept();
-    Collect(terminal, keys, Answered);
-    state.keys_size = keys.size;
-    if (state.edits) SignalKeysFrom(before);
+    if (state.asking && !state.question_out) SendQuestion();
+    AwaitDue();
 }
 
 int talk::Advance() {
@@ -271,7 +333,7 @@ int talk::Advance() {
 
 void talk::End() {
     if (!state.asking) return;
-    Await();
+    AwaitDue();
     state.asking = false;
     guard::Release();
     if (!state.edits) close(state.channel);

@@ -25,19 +25,26 @@ namespace talk {
 // Begins, if the terminal on standard output can be asked: standard input
 // is that terminal, or it is the controlling terminal; and the program
 // runs in the foreground, where changing the terminal's settings would
-// not stop it. Lines typed before, which the terminal has edited and shown
-// already, go to `input`. The question is then ready to go out, and
-// `write` writes to the terminal at once (the echo, a second question).
-// False, with nothing changed, where it cannot be asked.
-bool Begin(const Measurement& what, const Writer& write, TerminalReplies& replies, InputBuffer& input);
+// not stop it. The question is then ready to go out, and `write` writes to
+// the terminal at once (the echo, a second question). Keys typed before,
+// which the terminal has edited and shown already, stay in it until the
+// menu reads them, and the question waits until they are read (its
+// answers would queue behind them), or an action needs the answers. False,
+// with nothing changed, where it cannot be asked.
+bool Begin(const Measurement& what, const Writer& write, TerminalReplies& replies);
 
 // Whether the keys are read here (ReadLine): standard input is the
 // terminal asked (Begin said true).
 bool EditsKeys();
 
-// Copies the question into `out` (room for kQuestionSize) the first time,
-// and returns its length: it goes out ahead of the first output, which
-// starts the patience. 0 after.
+// Whether the line that ReadLine handed over last was ended before the
+// program started (and shown by the terminal then).
+bool LineTypedBefore();
+
+// Copies the question into `out` (room for kQuestionSize) the first time
+// it may go out, and returns its length: it goes out ahead of the output,
+// which starts the patience. 0 otherwise. A signal noted before anything
+// was shown is taken first.
 std::size_t TakeQuestion(char* out);
 
 // The program's output as the terminal got it: where the cursor is, and
@@ -51,16 +58,18 @@ void Output(const char* bytes, std::size_t size);
 // made quiet again and the prompt's line shown anew.
 long ReadLine(char* buffer, std::size_t size);
 
-// Waits for the answers still due, within the patience; nothing where the
-// terminal is not asked, as for the calls below.
+// Waits for the answers still due, within the patience, the question sent
+// first if it has not gone out; nothing where the terminal is not asked,
+// as for the calls below.
 void Await();
 
 // The full block's advance (0, 1 or 2 columns; -1 if it cannot be told),
 // the answers awaited first.
 int Advance();
 
-// Ends the talk: the answers still due awaited, then the terminal's
-// settings back as they were, and a signal noted meanwhile taken.
+// Ends the talk: the answers still due awaited (none if the question never
+// went out), then the terminal's settings back as they were, and a signal
+// noted meanwhile taken.
 void End();
 
 }  // namespace talk

@@ -483,6 +483,23 @@ void AwaitQueued(int own_side, std::size_t size) {
     }
 }
 
+// What a terminal with its own settings shows of keys typed: Enter as a
+// line end, control characters as ^X, end of file as nothing.
+std::string EchoOf(const std::string& keys) {
+    std::string echo;
+    for (char key : keys) {
+        if (key == '\r') {
+            echo += "\r\n";
+        } else if (key == '\x04') {
+        } else if (static_cast<unsigned char>(key) < 0x20 && key != '\t') {
+            echo += {'^', static_cast<char>(key ^ 0x40)};
+        } else {
+            echo += key;
+        }
+    }
+    return echo;
+}
+
 bool SameSettings(const termios& before, const termios& after) {
     return before.c_lflag == after.c_lflag && before.c_iflag == after.c_iflag &&
            std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
@@ -551,9 +568,11 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
         tcsetattr(own_side, TCSANOW, &before);
     } else if (!run.typed_ahead.empty()) {
         WriteAll(terminal, run.typed_ahead);
-        std::string echo;
-        for (char key : run.typed_ahead) echo += key == '\r' ? std::string("\r\n") : std::string(1, key);
-        going = ReadScreen(terminal, session.screen, echo, &cursor, child) == Outcome::kArrived;
+        const std::string echo = EchoOf(run.typed_ahead);
+        going = echo.empty() || ReadScreen(terminal, session.screen, echo, &cursor, child) == Outcome::kArrived;
+        // End of file shows nothing; the terminal can be read once it has taken it.
+        pollfd taken{own_side, POLLIN, 0};
+        if (going && run.typed_ahead.back() == '\x04') going = poll(&taken, 1, 10000) == 1;
     }
     const auto start = Clock::now();
     going = going && write(go, "!", 1) == 1;

@@ -247,11 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
 // keys that nobody has shown (typed while the shell had echo off) are
 // shown once, on the prompt's line, where they are edited. The prompt's
 // line, which no Enter typed after it ends, is ended before the action.
+// The program takes no more of them than the lines it needs: the rest is
+// left for the shell, as where the terminal edits the lines itself. An
+// end of file typed ahead ends the input; a lone ESC typed ahead, which
+// the terminal showed as ^[, is a key in the line, not shown again.
 TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
     struct Case {
         std::string typed_ahead;
         bool unedited, not_editing_lines;
         std::string keys, screen;
+        int status = 0;
+        std::string left_for_shell = "";
     };
     const Case cases[] = {
         {"6\r", false, false, "", "6\n" + kUtf8Menu + "\n" + expected::Farewell()},
@@ -259,6 +265,16 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         {"3", false, false, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
         {"3", true, false, "\r", kUtf8Menu + "3\n" + kUtf8Board},
         {"3", false, true, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
+        {"6\recho LEFT\r",
+         false,
+         false,
+         "",
+         "6\necho LEFT\n" + kUtf8Menu + "\n" + expected::Farewell(),
+         0,
+         "echo LEFT\n"},
+        {"\x04", false, false, "", kUtf8Menu + "\n", 1},
+        {"12\x04", false, false, "", "12" + kUtf8Menu + "\n" + kUtf8Board},
+        {"\x1B", false, false, "\r6\r", "^[" + kUtf8Menu + "\n" + kUtf8Menu + "6\n" + expected::Farewell()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed_ahead + (c.unedited ? ", unedited" : "") + (c.not_editing_lines ? ", -icanon" : ""));
@@ -270,9 +286,26 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         run.keys = c.keys;
         const TerminalSession session = RunInTerminal(run);
         EXPECT_EQ(session.drawn, c.screen);
-        EXPECT_EQ(session.status, 0);
-        EXPECT_EQ(session.left_for_shell, "");
+        EXPECT_EQ(session.status, c.status);
+        EXPECT_EQ(session.left_for_shell, c.left_for_shell);
     }
+}
+
+// A choice typed before the program started waits for the answers as one
+// typed at the menu does: the board is drawn as the terminal measures the
+// block (once a square where it draws it two columns wide), in the
+// terminal's own shade.
+TEST(TerminalTest, AChoiceTypedAheadIsDrawnAsMeasured) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.typed_ahead = "3\r";
+    run.terminal.block_columns = 2;
+    run.terminal.colours = {{"10", "rgb:0000/0000/0000"}, {"11", "rgb:ffff/ffff/ffff"}, {"4;12", "rgb:5c5c/5c5c/ffff"}};
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.drawn, "3\n" + kUtf8Menu + "\n" + WithoutTrailingBlanks(expected::Board("█")));
+    EXPECT_EQ(session.colours, "\x1B]10;rgb:5c5c/5c5c/ffff\x1B\\\x1B]11;rgb:00/00/00\x1B\\\x1B[39;49m");
+    EXPECT_EQ(session.status, 0);
+    EXPECT_EQ(session.left_for_shell, "");
 }
 
 // What the user types while the terminal is still to answer acts as it
