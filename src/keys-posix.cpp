@@ -116,6 +116,8 @@ LineEditor::Step LineEditor::Key(unsigned char key, Echo& echo, int& signal) {
         Insert(key, echo);
         return Step::kEditing;
     }
+    // Ctrl-S and Ctrl-Q are the terminal's own, where IXON says so.
+    if ((settings_.c_iflag & IXON) != 0 && (Is(key, VSTOP) || Is(key, VSTART))) return Step::kEditing;
     signal = SignalOf(key);
     if (signal != 0) {
         // Ctrl-C and Ctrl-\ discard the line, unless NOFLSH says not to.

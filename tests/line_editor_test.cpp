@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keys-posix.h"
@@ -141,13 +142,22 @@ Edited ByTheEditor(const termios& settings, const std::string& prompt, const std
     return edited;
 }
 
+// Keys typed under the kernel's own settings, changed as the case says.
 struct EditingCase {
     const char* name;
     std::vector<std::string> parts;  // the keys, in parts typed one after the other
     tcflag_t lflag_off = 0, lflag_on = 0, iflag_off = 0, iflag_on = 0;
     std::vector<std::pair<int, cc_t>> keys = {};  // editing keys set: c_cc index and key
     std::string prompt = " 6.Goodbye! Input 1-6:";
+
+    EditingCase& LocalOff(tcflag_t flags) { return lflag_off |= flags, *this; }
+    EditingCase& LocalOn(tcflag_t flags) { return lflag_on |= flags, *this; }
+    EditingCase& InputOff(tcflag_t flags) { return iflag_off |= flags, *this; }
+    EditingCase& InputOn(tcflag_t flags) { return iflag_on |= flags, *this; }
+    EditingCase& Set(int index, cc_t key) { return keys.emplace_back(index, key), *this; }
 };
+
+EditingCase Typing(const char* name, std::vector<std::string> parts) { return EditingCase{name, std::move(parts)}; }
 
 void PrintTo(const EditingCase& c, std::ostream* os) { *os << c.name; }
 
@@ -172,82 +182,55 @@ INSTANTIATE_TEST_SUITE_P(
     ,
     LineEditorTest,
     testing::Values(
-        EditingCase{"Erase",
-                    {"6\x7f"
-                     "1"}},
-        EditingCase{"EraseUtf8Character",
-                    {"1\xC3\xA9\xE2\x96\x88\x7f\x7f"
-                     "2"},
-                    0,
-                    0,
-                    0,
-                    IUTF8},
-        EditingCase{"EraseUtf8ByteByByteWithoutIutf8", {"1\xC3\xA9\x7f\x7f"}, 0, 0, IUTF8},
-        EditingCase{"EraseOverAControlCharacter", {"1\x01\x7f"}},
-        EditingCase{"EraseOverATab",
-                    {"ab\t\x7f"
-                     "c\t\tx\x7f\x7f\x7f"}},
-        EditingCase{"EraseWithoutEchoe", {"12\x7f"}, ECHOE},
-        EditingCase{"Kill",
-                    {"xyz\x15"
-                     "1"}},
-        EditingCase{"KillWithoutEchoke",
-                    {"xyz\x15"
-                     "1"},
-                    ECHOKE},
-        EditingCase{"KillWithoutEchok",
-                    {"xyz\x15"
-                     "1"},
-                    ECHOKE | ECHOK},
-        EditingCase{"WordErase",
-                    {"ab cd  \x17"
-                     "e"}},
-        EditingCase{"WordEraseStopsAtPunctuation", {"4.3\x17"}},
-        EditingCase{"WordEraseNeedsIexten", {"ab\x17"}, IEXTEN},
-        EditingCase{"NotPastTheLineStart",
-                    {"1\n\x7f\x15\x17"
-                     "2"}},
-        EditingCase{"LiteralNext",
-                    {"\x16\x7f\x16\x03\x16\r\x16\x15"
-                     "1"}},
-        EditingCase{"LiteralNextNeedsIexten", {"1\x16\x7f"}, IEXTEN},
-        EditingCase{"Reprint",
-                    {"ab\x01\x12"
-                     "c"}},
-        EditingCase{"LineEnds", {"1#2!3"}, 0, 0, 0, 0, {{VEOL, '#'}, {VEOL2, '!'}}},
-        EditingCase{"SecondLineEndNeedsIexten", {"1!2"}, IEXTEN, 0, 0, 0, {{VEOL2, '!'}}},
-        EditingCase{"EndOfInputAtTheStart",
-                    {"\x04"
-                     "1\n\x04"}},
-        EditingCase{"EndOfInputMidLine",
-                    {"12\x04"
-                     "3"}},
-        EditingCase{
-            "DisabledKeysAreKeys", {"1\x7f\x15"}, 0, 0, 0, 0, {{VERASE, _POSIX_VDISABLE}, {VKILL, _POSIX_VDISABLE}}},
-        EditingCase{"NoEcho",
-                    {"6\x7f"
-                     "1\n2"},
-                    ECHO},
-        EditingCase{"NoEchoButLineEnds",
-                    {"6\x7f"
-                     "1\n2"},
-                    ECHO,
-                    ECHONL},
-        EditingCase{"ControlCharactersAsTheyAre", {"1\x01\x7f\x02"}, ECHOCTL},
-        EditingCase{"CarriageReturns", {"1\r2"}},
-        EditingCase{"CarriageReturnsIgnored", {"1\r2"}, 0, 0, 0, IGNCR},
-        EditingCase{"CarriageReturnsKept", {"1\r2"}, 0, 0, ICRNL},
-        EditingCase{"LongerThanALine",
-                    {kLong + "\x7f\x7f"
-                             "y"}},
+        Typing("Erase", {"6\x7f" "1"}),
+        Typing("EraseUtf8Character", {"1\xC3\xA9\xE2\x96\x88\x7f\x7f" "2"}).InputOn(IUTF8),
+        Typing("EraseUtf8ByteByByteWithoutIutf8", {"1\xC3\xA9\x7f\x7f"}).InputOff(IUTF8),
+        Typing("EraseOverAControlCharacter", {"1\x01\x7f"}),
+        Typing("EraseOverATab", {"ab\t\x7f" "c\t\tx\x7f\x7f\x7f"}),
+        Typing("EraseWithoutEchoe", {"12\x7f"}).LocalOff(ECHOE),
+        Typing("Kill", {"xyz\x15" "1"}),
+        Typing("KillWithoutEchoke", {"xyz\x15" "1"}).LocalOff(ECHOKE),
+        Typing("KillWithoutEchok", {"xyz\x15" "1"}).LocalOff(ECHOKE | ECHOK),
+        Typing("WordErase", {"ab cd  \x17" "e"}),
+        Typing("WordEraseStopsAtPunctuation", {"4.3\x17"}),
+        Typing("WordEraseNeedsIexten", {"ab\x17"}).LocalOff(IEXTEN),
+        Typing("NotPastTheLineStart", {"1\n\x7f\x15\x17" "2"}),
+        Typing("LiteralNext", {"\x16\x7f\x16\x03\x16\r\x16\x15" "1"}),
+        Typing("LiteralNextNeedsIexten", {"1\x16\x7f"}).LocalOff(IEXTEN),
+        Typing("Reprint", {"ab\x01\x12" "c"}),
+        Typing("LineEnds", {"1#2!3"}).Set(VEOL, '#').Set(VEOL2, '!'),
+        Typing("SecondLineEndNeedsIexten", {"1!2"}).LocalOff(IEXTEN).Set(VEOL2, '!'),
+        Typing("EndOfInputAtTheStart", {"\x04" "1\n\x04"}),
+        Typing("EndOfInputMidLine", {"12\x04" "3"}),
+        Typing("DisabledKeysAreKeys", {"1\x7f\x15"}).Set(VERASE, _POSIX_VDISABLE).Set(VKILL, _POSIX_VDISABLE),
+        Typing("NoEcho", {"6\x7f" "1\n2"}).LocalOff(ECHO),
+        Typing("NoEchoButLineEnds", {"6\x7f" "1\n2"}).LocalOff(ECHO).LocalOn(ECHONL),
+        Typing("ControlCharactersAsTheyAre", {"1\x01\x7f\x02"}).LocalOff(ECHOCTL),
+        Typing("CarriageReturns", {"1\r2"}),
+        Typing("CarriageReturnsIgnored", {"1\r2"}).InputOn(IGNCR),
+        Typing("CarriageReturnsKept", {"1\r2"}).InputOff(ICRNL),
+        Typing("LongerThanALine", {kLong + "\x7f\x7f" "y"}),
+        // The longest line: 4095 keys and its end.
+        Typing("LongestLine", {std::string(4094, 'y') + "3"}),
         // No process hears Ctrl-C here; the line goes all the same, after
         // its echo has come.
-        EditingCase{"InterruptDiscardsTheLine", {"12", "\x03", "3"}},
-        EditingCase{"InterruptWithoutFlushing", {"12", "\x03", "3"}, 0, NOFLSH},
-        EditingCase{"InterruptWithoutSignals",
-                    {"12\x03"
-                     "3"},
-                    ISIG}),
+        Typing("InterruptDiscardsTheLine", {"12", "\x03", "3"}),
+        Typing("InterruptWithoutFlushing", {"12", "\x03", "3"}).LocalOn(NOFLSH),
+        Typing("InterruptWithoutSignals", {"12\x03" "3"}).LocalOff(ISIG),
+        // Upper case made lower, Latin-1's too, where IEXTEN allows; bytes
+        // stripped to seven bits.
+        Typing("UpperCaseMadeLower", {"Ab\xC0\xD7" "1"}).InputOn(IUCLC),
+        Typing("UpperCaseKeptWithoutIexten", {"A1"}).InputOn(IUCLC).LocalOff(IEXTEN),
+        Typing("StrippedToSevenBits", {"\xB1\xE9"}).InputOn(ISTRIP),
+        // Keys set alike: erase outranks word erase and kill, word erase
+        // outranks kill (IEXTEN or not), and Enter outranks end of file.
+        Typing("EraseSetAsKill", {"ab\x7f" "c"}).Set(VKILL, 0x7F),
+        Typing("WordEraseSetAsKill", {"ab cd\x15" "e"}).Set(VWERASE, 0x15),
+        Typing("WordEraseSetAsKillWithoutIexten", {"ab cd\x15" "e"}).Set(VWERASE, 0x15).LocalOff(IEXTEN),
+        Typing("EndOfFileSetAsEnter", {"\n1"}).Set(VEOF, '\n'),
+        // Flow control keys are the terminal's, never in the line.
+        Typing("FlowControlKeys", {"1\x13" "2\x11" "3"}),
+        Typing("FlowControlKeysWithoutIxon", {"1\x13" "2\x11" "3"}).InputOff(IXON)),
     [](const testing::TestParamInfo<EditingCase>& param) { return std::string(param.param.name); });
 
 // A terminal that was not editing lines hands the keys over one by one,
