@@ -195,6 +195,9 @@ void console::Open() {
     (void)std::setlocale(LC_CTYPE, "");  // if it fails, the C locale stands, taken for UTF-8
     // If the C library cannot convert, the bytes go out as they are.
     state.converting = state.converter.Open(nl_langinfo(CODESET));
+    // The keys come in the same charset: no byte of a character is an answer's.
+    const bool utf8 = state.converter.Utf8(), gbk = state.converter.Gbk();
+    state.replies.SetKeys(utf8 ? KeyCharset::kUtf8 : gbk ? KeyCharset::kGbk : KeyCharset::kOther);
     if (state.converting && !state.dumb) AskTerminal();
 }
 

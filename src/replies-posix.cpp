@@ -10,9 +10,6 @@ const int kUnboundedLimit = 9999;  // if the window's size is unknown
 // are, or in UTF-8 after kUtf8C1.
 const char kCsi = '\x9B', kOsc = '\x9D', kSt = '\x9C', kUtf8C1 = '\xC2';
 
-// What can start an answer.
-bool Starts(char byte) { return byte == kEscape || byte == kCsi || byte == kOsc || byte == kUtf8C1; }
-
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
 // What a control sequence holds between its start and its final byte:
@@ -37,6 +34,31 @@ int BoundedNumber(const char*& digits, int limit) {
 
 }  // namespace
 
+// What can start an answer: ESC, or an 8-bit introducer where the keys'
+// charset leaves room for one.
+bool TerminalReplies::Starts(char byte) const {
+    if (byte == kEscape) return true;
+    if (byte == kCsi || byte == kOsc) return charset_ == KeyCharset::kOther || (charset_ == KeyCharset::kGbk && character_left_ == 0);
+    return byte == kUtf8C1 && charset_ != KeyCharset::kGbk;
+}
+
+// A key given out; in GBK, where a character among the keys stands: a lead
+// byte (0x81 to 0xFE) wants one more, or three where a digit follows it.
+void TerminalReplies::Emit(char byte, char* keys, std::size_t& length) {
+    keys[length++] = byte;
+    if (charset_ != KeyCharset::kGbk) return;
+    const unsigned char value = static_cast<unsigned char>(byte);
+    if (character_left_ == 0) {
+        character_left_ = value >= 0x81 && value <= 0xFE ? 1 : 0;
+        four_byte_ = false;
+    } else if (character_left_ == 1 && !four_byte_ && IsDigit(byte)) {
+        four_byte_ = true;
+        character_left_ = 2;
+    } else {
+        --character_left_;
+    }
+}
+
 // All the position requests asked so far.
 int TerminalReplies::ReportsAsked() const { return asked_ > 0 ? reports_by_end_[asked_ - 1] : 0; }
 
@@ -53,6 +75,7 @@ void TerminalReplies::Clear(WindowSize window) {
     reports_ = 0;
     sequence_size_ = normal_size_ = 0;
     discarding_ = Discarding::kNothing;
+    character_left_ = 0;
     colours_ = ColourAnswers{};
 }
 
@@ -108,7 +131,13 @@ TerminalReplies::Match TerminalReplies::ClassifyControl() const {
     const char last = normal_[size - 1];
     if (InBody(last)) return size < kMaxSequence ? Match::kIncomplete : Match::kOverlong;
     if (Starts(last) && size > 3) return Match::kCutShort;
-    if (normal_[2] == '?') return last == 'c' ? Match::kAttributes : Match::kNone;
+    if (normal_[2] == '?') {
+        if (last != 'c') return Match::kNone;
+        for (std::size_t at = 3; at + 1 < size; ++at) {
+            if (!IsDigit(normal_[at]) && normal_[at] != ';') return Match::kMalformed;
+        }
+        return Match::kAttributes;
+    }
     if (last != 'R') return Match::kNone;
     const char* digits = normal_ + 2;
     while (IsDigit(*digits)) ++digits;
@@ -118,12 +147,14 @@ TerminalReplies::Match TerminalReplies::ClassifyControl() const {
 }
 
 // A string of printable characters. A bare ESC ends it whatever byte comes
-// next, a control byte included: that byte is no longer part of it. A NUL
-// in it makes it malformed, not keys.
+// next, a control byte included: that byte is no longer part of it; but an
+// ESC that starts another answer (ESC [, ESC ]) has cut it short. A NUL in
+// it makes it malformed, not keys.
 TerminalReplies::Match TerminalReplies::ClassifyString() const {
     const std::size_t size = normal_size_;
     const char last = normal_[size - 1];
     if (size > 3 && normal_[size - 2] == kEscape) {
+        if (last == '[' || last == ']') return Match::kStringCutShort;
         if (last != '\\') return Match::kStringEndedBefore;
         return size <= kMaxSequence ? Match::kString : Match::kMalformed;  // too long by its ST
     }
@@ -145,10 +176,14 @@ bool TerminalReplies::Discards(char byte) {
             if (InBody(byte)) return true;
             discarding_ = Discarding::kNothing;
             return IsFinal(byte);
-        case Discarding::kString:
-            if (byte == '\a' || byte == kSt) discarding_ = Discarding::kNothing;
+        case Discarding::kString: {
+            // In UTF-8, ST is 0xC2 0x9C.
+            const bool st = byte == kSt && (charset_ != KeyCharset::kUtf8 || last_discarded_ == kUtf8C1);
+            last_discarded_ = byte;
+            if (byte == '\a' || st) discarding_ = Discarding::kNothing;
             if (byte == kEscape) discarding_ = Discarding::kStringEscape;
             return true;
+        }
         case Discarding::kStringEscape: discarding_ = Discarding::kNothing; return byte == '\\';
     }
     return false;
@@ -189,9 +224,10 @@ void TerminalReplies::TakeString() {
 void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     if (discarding_ != Discarding::kNothing && Discards(byte)) return;
     if (sequence_size_ == 0 && !Starts(byte)) {
-        keys[length++] = byte;
+        Emit(byte, keys, length);
         return;
     }
+    if (sequence_size_ == 0) character_left_ = 0;  // no answer comes inside a character
     sequence_[sequence_size_++] = byte;
     Normalize();
     switch (Classify()) {
@@ -218,6 +254,10 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
         case Match::kCutShort:  // by another answer, which this byte starts
             sequence_size_ = 0;
             return Step(byte, keys, length);
+        case Match::kStringCutShort:  // by another answer, which its last two bytes start
+            sequence_size_ = 0;
+            Step(kEscape, keys, length);
+            return Step(byte, keys, length);
         case Match::kOverlong:
             discarding_ = normal_[1] == ']' ? Discarding::kString : Discarding::kControl;
             discarded_ = 0;
@@ -230,8 +270,8 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     char rest[kMaxHeld];
     const std::size_t rest_size = sequence_size_ - 1;
     std::memcpy(rest, sequence_ + 1, rest_size);
-    keys[length++] = sequence_[0];
     sequence_size_ = 0;
+    Emit(sequence_[0], keys, length);
     for (std::size_t at = 0; at < rest_size; ++at) Step(rest[at], keys, length);
 }
 

@@ -35,9 +35,16 @@ struct CursorPosition {
 // report then; if no position was asked (a charset without the block), it
 // stays a key. Answers may come in 8-bit form too, raw (CSI 0x9B, OSC
 // 0x9D, ST 0x9C) or as UTF-8 (0xC2 0x9B ...); a raw one right after a
-// typed 0xC2 reads as UTF-8. Malformed answers (a NUL in them, a negative
-// number, ";;"), answers cut short by another, and answers too long to be
-// one are dropped whole, never keys. The answers about colours are kept.
+// typed 0xC2 reads as UTF-8. Where keys come in a multibyte charset, no
+// byte of a character is taken for one: in UTF-8 only the UTF-8 form is an
+// answer, and in GBK (GB18030) no byte that ends a character. Malformed
+// answers (a NUL in them, a negative number, ";;"), answers cut short by
+// another (a string by ESC [ or ESC ]), and answers too long to be one are
+// dropped whole, never keys. The answers about colours are kept.
+//
+// The charset of the keys: UTF-8, GBK and its kin, or any other.
+enum class KeyCharset { kOther, kUtf8, kGbk };
+
 class TerminalReplies {
 public:
     static constexpr int kMaxReports = 4;            // two per question, at most two questions
@@ -48,7 +55,9 @@ public:
     static constexpr std::size_t kMaxHeld = kMaxSequence + 1;
 
     // Nothing due, nothing seen; reports outside `window` are no positions.
+    // The keys' charset stays as set.
     void Clear(WindowSize window);
+    void SetKeys(KeyCharset charset) { charset_ = charset; }
     // One more question asked, with `reports` position requests in it.
     void Expect(int reports);
     int due() const { return asked_ - answered_; }
@@ -77,6 +86,7 @@ private:
         kStringEndedBefore,
         kMalformed,  // an answer all the same, dropped
         kCutShort,   // by the byte that came last
+        kStringCutShort,  // by ESC and the byte that came last
         kOverlong,   // dropped up to its end
         kNone
     };
@@ -86,6 +96,8 @@ private:
     Match ClassifyControl() const;
     Match ClassifyString() const;
     bool Discards(char byte);
+    bool Starts(char byte) const;
+    void Emit(char byte, char* keys, std::size_t& length);
     int ReportsAsked() const;
     void Normalize();
     void Step(char byte, char* keys, std::size_t& length);
@@ -106,6 +118,10 @@ private:
     std::size_t sequence_size_;
     Discarding discarding_;
     int discarded_;
+    char last_discarded_ = 0;
+    KeyCharset charset_ = KeyCharset::kOther;
+    int character_left_ = 0;  // bytes still to come of a GBK character among the keys
+    bool four_byte_ = false;  // of one in GB18030's four-byte form
 };
 
 #endif

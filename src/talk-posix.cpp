@@ -62,15 +62,32 @@ bool SameTerminal(int fd, const struct stat& screen) {
 
 bool InForeground(int terminal) { return tcgetpgrp(terminal) == getpgrp(); }
 
+// Standard input is a pipe or a socket: whoever writes to it may read the
+// terminal too (`cat | chessboard`), and would get its answers.
+bool InputFromAnotherProgram() {
+    struct stat input;
+    return fstat(STDIN_FILENO, &input) == 0 && (S_ISFIFO(input.st_mode) || S_ISSOCK(input.st_mode));
+}
+
+// The controlling terminal, opened above the standard streams, so that it
+// never stands in for one that is closed (`chessboard <&-`); or -1.
+int OpenControllingTerminal() {
+    const int opened = open("/dev/tty", O_RDWR | O_NOCTTY);
+    if (opened < 0 || opened > STDERR_FILENO) return opened;
+    const int moved = fcntl(opened, F_DUPFD, STDERR_FILENO + 1);
+    close(opened);
+    return moved;
+}
+
 // Where the terminal on standard output answers: standard input if it is
-// that terminal, otherwise the controlling terminal if that is the one; -1
-// if neither is, and in the background.
+// that terminal, otherwise the controlling terminal if that is the one and
+// no other program may read it; -1 if neither is, and in the background.
 int AnswerChannel(bool& is_input) {
     struct stat screen;
     if (fstat(STDOUT_FILENO, &screen) != 0) return -1;
     is_input = SameTerminal(STDIN_FILENO, screen);
-    const bool controlling = tcgetsid(STDOUT_FILENO) == getsid(0);
-    int answers = is_input ? STDIN_FILENO : controlling ? open("/dev/tty", O_RDWR | O_NOCTTY) : -1;
+    const bool controlling = tcgetsid(STDOUT_FILENO) == getsid(0) && !InputFromAnotherProgram();
+    int answers = is_input ? STDIN_FILENO : controlling ? OpenControllingTerminal() : -1;
     if (answers >= 0 && !InForeground(answers)) {
         if (!is_input) close(answers);
         answers = -1;

@@ -24,6 +24,9 @@ public:
     // library cannot convert GBK to it.
     bool Open(const char* codeset);
     void Close();
+    // The terminal's charset, as Open found it.
+    bool Utf8() const { return utf8_terminal_; }
+    bool Gbk() const { return gbk_terminal_; }
 
     // The full block in the terminal's charset, written to `out`; its
     // length, or 0 if the charset lacks it.

@@ -446,6 +446,23 @@ bool Stops(const TerminalRun& run) {
         if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
         close(input);
     }
+    if (run.stdin_closed) close(STDIN_FILENO);
+    if (run.stdin_from_cat) {
+        // cat, in the program's group, ends with the terminal's hang-up.
+        int cat_pipe[2] = {-1, -1};
+        if (pipe(cat_pipe) != 0) _exit(126);
+        const pid_t cat = fork();
+        if (cat == 0) {
+            dup2(cat_pipe[1], STDOUT_FILENO);
+            close(cat_pipe[0]);
+            close(cat_pipe[1]);
+            execlp("cat", "cat", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (cat < 0 || dup2(cat_pipe[0], STDIN_FILENO) < 0) _exit(126);
+        close(cat_pipe[0]);
+        close(cat_pipe[1]);
+    }
     char ready = 0;
     if (read(go, &ready, 1) != 1) _exit(125);
     close(go);

@@ -53,6 +53,8 @@ struct TerminalRun {
     std::string prompt = "Input 1-6:";     // what the keys wait for
     Output output = Output::kTerminal;     // where standard output goes
     std::string stdin_path;                // standard input from this file, not the terminal
+    bool stdin_closed = false;             // no standard input at all (`chessboard <&-`)
+    bool stdin_from_cat = false;           // a pipe from cat, which reads the terminal (`cat | chessboard`)
     std::string typed_ahead;               // typed before the program starts
     bool typed_ahead_unedited = false;     // while a shell had line editing and echo off
     bool not_editing_lines = false;        // the user's terminal was not editing lines (stty -icanon)

@@ -148,6 +148,7 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         std::string keys;
         int due_after;
         int questions;
+        KeyCharset charset = KeyCharset::kOther;  // of the keys
     };
     const Case cases[] = {
         {"Plain", {"\x1B[3;1R\x1B[3;3R\x1B[?62;22c"}, {{3, 1}, {3, 3}}, "", 0, 1},
@@ -280,11 +281,62 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          1},
         // Typed characters that share their bytes with the 8-bit forms.
         {"PoundSignAndGbk", {"\xC2\xA3\x9B\x40\n"}, {}, "\xC2\xA3\x9B\x40\n", 1, 1},
+        // Where the keys are UTF-8, a byte inside a character is never an
+        // 8-bit answer's: only the UTF-8 form is one.
+        {"ContinuationBytesInUtf8",
+         {"\xC3\x9D\xC3\x9C"
+          "3\xE4\xB8\x9D"
+          "ab\n"},
+         {},
+         "\xC3\x9D\xC3\x9C"
+         "3\xE4\xB8\x9D"
+         "ab\n",
+         1,
+         1,
+         KeyCharset::kUtf8},
+        {"EightBitInUtf8WhereKeysAreUtf8",
+         {"\xC2\x9D"
+          "11;rgb:0/0/0\xC2\x9C\xC2\x9B"
+          "5;1R\xC2\x9B"
+          "5;2R\xC2\x9B?62;22c3\n"},
+         {{5, 1}, {5, 2}},
+         "3\n",
+         0,
+         1,
+         KeyCharset::kUtf8},
+        // In GBK, a byte that ends a character (two bytes, or four in
+        // GB18030) is never one either; after the character, it is.
+        {"TrailBytesInGbk",
+         {"\xC2\x9B\x81\x9D"
+          "1;x\x07\x81\x30\x9B\x30"
+          "1\xB0\xA1\x9B?62;22c\n"},
+         {},
+         "\xC2\x9B\x81\x9D"
+         "1;x\x07\x81\x30\x9B\x30"
+         "1\xB0\xA1\n",
+         1,
+         1,
+         KeyCharset::kGbk},
+        // A string cut short by another answer: that one is an answer.
+        {"StringCutShortByAReport",
+         {"\x1B]11;rgb:0/0\x1B[5;1R\x1B[5;2R\x1B[?62;22c3\n"},
+         {{5, 1}, {5, 2}},
+         "3\n",
+         0,
+         1},
+        // A malformed attributes answer is dropped: it ends no question.
+        {"MalformedAttributes",
+         {"\x1B[5;1R\x1B[5;2R\x1B[?64;" + std::string(1, '\0') + "c3\n"},
+         {{5, 1}, {5, 2}},
+         "3\n",
+         1,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         static TerminalReplies replies;
         replies.Clear(WindowSize{24, 80});
+        replies.SetKeys(c.charset);
         for (int i = 0; i < c.questions; ++i) replies.Expect(2);
         std::string keys;
         for (const std::string& piece : c.pieces) {

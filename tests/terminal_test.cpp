@@ -150,6 +150,34 @@ TEST(TerminalTest, ReadErrorFollowsTheLineEnd) {
     EXPECT_EQ(session.status, 1);
 }
 
+// Without standard input (`chessboard <&-`), the terminal that the program
+// opens to ask does not become its input: the read fails.
+TEST(TerminalTest, NoStandardInputIsAReadError) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.stdin_closed = true;
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.drawn, kUtf8Menu + "\nchessboard: read error: Bad file descriptor\n");
+    EXPECT_EQ(session.status, 1);
+    EXPECT_TRUE(session.settings_restored);
+}
+
+// Standard input from a pipe whose writer may read the terminal itself
+// (`cat | chessboard`): the terminal is left as it is and asked nothing,
+// so that its keys reach cat edited, and no answer does.
+TEST(TerminalTest, InputFromAPipeLeavesTheTerminalAlone) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.stdin_from_cat = true;
+    run.keys = "3\r";
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.drawn, kUtf8Menu + "3\n" + kUtf8Board);
+    EXPECT_EQ(session.colours, Colour("00/00/ff", "94;40"));
+    EXPECT_EQ(session.questions, 0);
+    EXPECT_EQ(session.status, 0);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
 // Typing at a terminal while the output goes to a pipe (`chessboard | tee
 // log`): the menu is in the pipe before the program waits, since the keys
 // are only typed once it has arrived. The pipe gets the bytes unchanged.
@@ -377,7 +405,16 @@ INSTANTIATE_TEST_SUITE_P(,
                                                Then(Repeated("7\n", 2048), "6\n"),
                                                "Goodbye!\n",
                                                0},
-                                         Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", {"1\n"}, kUtf8Board, 0}),
+                                         Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", {"1\n"}, kUtf8Board, 0},
+                                         // Typed in UTF-8, bytes of characters like
+                                         // 8-bit answers (CSI, ST, OSC) are keys: two bytes
+                                         // a menu, the 11th the choice.
+                                         Typed{"Utf8LikeEightBitAnswers",
+                                               "",
+                                               "ÝÜ丝丝3\r",
+                                               {"ÝÜ丝丝3\n", "\n", "\n", "\n", "\n", "\n"},
+                                               kUtf8Board,
+                                               0}),
                          [](const testing::TestParamInfo<Typed>& param) { return std::string(param.param.name); });
 
 // The menu never waits for the terminal's answers, and they are taken out
@@ -586,7 +623,8 @@ class QuirkyTerminalTest : public testing::TestWithParam<Quirk> {};
 TEST_P(QuirkyTerminalTest, ActsAsADumbTerminalWould) {
     const Quirk& quirk = GetParam();
     TerminalRun run = quirk.run;
-    run.environment = kUtf8;
+    if (run.environment.empty()) run.environment = kUtf8;
+    if (run.environment != kUtf8 && kLocales.empty()) GTEST_SKIP() << "no locales could be made here";
     const TerminalSession session = RunInTerminal(run);
     ASSERT_GE(session.screen.size(), quirk.screen_ending.size()) << session.screen;
     EXPECT_EQ(session.screen.substr(session.screen.size() - quirk.screen_ending.size()), quirk.screen_ending)
@@ -655,14 +693,19 @@ INSTANTIATE_TEST_SUITE_P(,
                                   [](TerminalRun& run) { run.terminal.after_attributes = "\x03"; }),
                              // Answers in 8-bit form, raw or in UTF-8, and answers that an
                              // earlier program left, are answers too.
+                             // Raw 8-bit answers come from a terminal of an 8-bit
+                             // charset; in UTF-8 they are in UTF-8.
                              Case("EightBitAnswers",
                                   "1\r",
-                                  kMenu + "1\r\n" + kYellowBoard,
+                                  "1\r\n" + Colour("ff/ff/00", "93;40") + WithCrLf(expected::Board("??")),
                                   1,
                                   0,
                                   0,
                                   800,
-                                  [](TerminalRun& run) { run.terminal.form = PlayedTerminal::Form::kEightBit; }),
+                                  [](TerminalRun& run) {
+                                      run.terminal.form = PlayedTerminal::Form::kEightBit;
+                                      run.environment = {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + kLocales, "TERM=xterm"};
+                                  }),
                              Case("EightBitAnswersInUtf8",
                                   "1\r",
                                   kMenu + "1\r\n" + kYellowBoard,
