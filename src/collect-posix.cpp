@@ -50,6 +50,8 @@ std::size_t Collect(Conversation& terminal, KeptKeys& keys, void (*answered)()) 
     long last_byte = -kGraceMs;
     std::size_t read_in_all = 0;
     while (terminal.replies.due() > 0) {
+        // Past the patience, the rest of the answers is read only while it may still come.
+        if (terminal.replies.Ended() && MillisecondsSince(terminal.start) >= kPatienceMs) break;
         const long until = std::min(std::max(kPatienceMs, last_byte + kGraceMs), kPatienceMs + kMostGraceMs);
         // Past the patience, what has come already is still read: answers
         // behind a long paste, say.

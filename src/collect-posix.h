@@ -35,7 +35,8 @@ ssize_t ReadKeys(Conversation& terminal, std::size_t most, KeptKeys& keys);
 // Reads the terminal a byte at a time until no answer is due, it hangs up,
 // or the patience (counted from the question) has run out and nothing more
 // has come; a little longer while bytes are still coming, so that an
-// answer that comes just then is read whole. The keys typed meanwhile are
+// answer that comes just then is read whole, unless every question has had
+// its last answer. The keys typed meanwhile are
 // kept. Signals do not end it. `answered()` is called after each read,
 // and may ask again. Returns how many bytes it read.
 std::size_t Collect(Conversation& terminal, KeptKeys& keys, void (*answered)());

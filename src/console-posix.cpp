@@ -69,6 +69,7 @@ void AwaitReady(int fd, short events) {
 // After a failed write, the rest of the output is dropped.
 void WriteAll(const char* bytes, std::size_t size) {
     while (size > 0 && state.write_error == 0) {
+        if (state.terminal_output) talk::UntilWritable();
         errno = 0;
         const ssize_t written = write(STDOUT_FILENO, bytes, size);
         if (written > 0) {

@@ -69,7 +69,7 @@ void TerminalReplies::Expect(int reports) {
 }
 
 void TerminalReplies::Clear(WindowSize window) {
-    asked_ = answered_ = 0;
+    asked_ = answered_ = attributes_ = 0;
     rows_ = window.rows > 0 ? window.rows : kUnboundedLimit;
     columns_ = window.columns > 0 ? window.columns : kUnboundedLimit;
     reports_ = 0;
@@ -237,6 +237,7 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
             sequence_size_ = 0;
             return;
         case Match::kAttributes:  // the next question's end, unless its reports are still to come
+            ++attributes_;
             if (answered_ < asked_ && reports_ >= reports_by_end_[answered_]) ++answered_;
             sequence_size_ = 0;
             return;

@@ -61,6 +61,10 @@ public:
     // One more question asked, with `reports` position requests in it.
     void Expect(int reports);
     int due() const { return asked_ - answered_; }
+    // Every question has had an attributes answer, its own or an earlier
+    // program's: answers still due (reports a terminal does not give) may
+    // never come.
+    bool Ended() const { return attributes_ >= asked_; }
 
     // Copies the keys among `size` bytes to `keys`, which has room for
     // size + kMaxHeld and may be the same buffer as `bytes`, up to
@@ -105,6 +109,7 @@ private:
     void TakeString();
 
     int asked_, answered_;               // questions, and attributes answers taken as theirs
+    int attributes_ = 0;                 // attributes answers of any kind
     int reports_by_end_[kMaxQuestions];  // how many reports come before each question's end
     int rows_, columns_;
     CursorPosition report_[kMaxReports];

@@ -183,6 +183,7 @@ void Answered() {
 // up or cannot be read (errno). Whole lines typed before the program
 // started that ended no line, all read now, are edited first.
 bool ReadByte() {
+    if (state.keys_at < state.keys_size) return true;  // read while the output waited
     state.keys_at = state.keys_size = 0;
     if (!state.lines_taken && state.taken >= state.in_lines && state.taken == state.waiting) {
         Retype(0);
@@ -293,6 +294,35 @@ bool talk::Begin(const Measurement& what, const Writer& write, TerminalReplies& 
 }
 
 bool talk::EditsKeys() { return state.edits; }
+
+void talk::UntilWritable() {
+    if (!state.edits) return;
+    for (;;) {
+        pollfd streams[2] = {{STDOUT_FILENO, POLLOUT, 0}, {state.channel, POLLIN, 0}};
+        if (poll(streams, 2, -1) < 0) {
+            if (errno != EINTR) return;
+            Echo echo(state.write);
+            TakeSignal(echo);  // a stop comes back here; an ending signal does not
+            continue;
+        }
+        if ((streams[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
+        if ((streams[1].revents & POLLIN) == 0) return;  // hung up: the write says how
+        const std::size_t from = state.keys_size;
+        if (ReadOne() <= 0) return;
+        Answered();
+        bool signal_key = false;
+        for (std::size_t at = from; at < state.keys_size; ++at) {
+            signal_key = signal_key || state.editor.SignalOf(static_cast<unsigned char>(state.keys[at])) != 0;
+        }
+        if (!signal_key) continue;
+        // As the terminal does for a signal key, output stopped by Ctrl-S
+        // goes on: stopped once more by the program, so that it is the
+        // program's to start.
+        (void)tcflow(state.channel, TCOOFF);
+        (void)tcflow(state.channel, TCOON);
+        SignalKeysFrom(from);
+    }
+}
 
 bool talk::LineTypedBefore() { return state.line_typed_before; }
 

@@ -37,6 +37,11 @@ bool Begin(const Measurement& what, const Writer& write, TerminalReplies& replie
 // terminal asked (Begin said true).
 bool EditsKeys();
 
+// Waits until standard output can be written, reading the keys meanwhile:
+// while Ctrl-S holds the terminal's output, a signal key still acts (and
+// lets the output go on), and so does a signal sent.
+void UntilWritable();
+
 // Whether the line that ReadLine handed over last was ended before the
 // program started (and shown by the terminal then).
 bool LineTypedBefore();

@@ -451,6 +451,20 @@ TEST(TerminalTest, LateAnswersAreNoInput) {
     }
 }
 
+// A terminal that answers the attributes request and never a position:
+// once the patience is over, nothing more is read for reports that cannot
+// come, and the keys after the choice's line stay for the shell.
+TEST(TerminalTest, NoReadingForReportsThatCannotCome) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.terminal.answers_cursor = false;
+    run.later = {{1500, "6\rls\r", 0}};
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.drawn, kUtf8Menu + "6\nGoodbye!\n");
+    EXPECT_EQ(session.status, 0);
+    EXPECT_EQ(session.left_for_shell, "ls\n");
+}
+
 // Keys typed after the choice's line stay for the shell, as where the
 // terminal edits the lines itself.
 TEST(TerminalTest, KeysAfterTheChoiceAreLeftForTheShell) {
@@ -738,6 +752,28 @@ INSTANTIATE_TEST_SUITE_P(,
                                   }),
                              // Once the answers are in, Ctrl-C at the prompt ends the program.
                              Case("CtrlCAtThePrompt", "\x03", "Input 1-6:^C", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
+                             // Ctrl-S holds the output, the echo of 3 with it; Ctrl-C
+                             // still ends the program, and lets the output go on, the
+                             // held echo dropped as the terminal drops it.
+                             Case("CtrlCWhileCtrlSHoldsTheOutput",
+                                  "\x13"
+                                  "3\x03",
+                                  "Input 1-6:^C",
+                                  1,
+                                  -1,
+                                  SIGINT,
+                                  500,
+                                  [](TerminalRun&) {}),
+                             // And so does a signal sent meanwhile.
+                             Case("SignalWhileCtrlSHoldsTheOutput",
+                                  "\x13"
+                                  "3",
+                                  "Input 1-6:",
+                                  1,
+                                  -1,
+                                  SIGTERM,
+                                  1000,
+                                  [](TerminalRun& run) { run.later = {{300, "", SIGTERM}}; }),
                              // Ctrl-C while the board waits for late answers ends the program
                              // there, once they are in: no board, nothing left for the shell.
                              Case("CtrlCWhileTheBoardWaits",
