@@ -10,6 +10,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -261,6 +268,236 @@ TEST(LineEditorRawTest, KeysOneByOneWithoutLineEditing) {
     out.Flush();
     EXPECT_EQ(lines, "1|\x7f|\n|");
     EXPECT_EQ(echo, "1^?\n^C");
+}
+
+
+// The same held against the kernel on keys and settings that nobody picked:
+// a seeded search (CHESSBOARD_EDITING_SEED, 1 by default) through
+// CHESSBOARD_EDITING_CASES cases (2000 by default, under a second; longer
+// with fuzz/search-editing.sh). Each case is typed under settings made from the kernel's
+// own by flipping local and input flags and setting editing keys to other
+// keys, to the same key as another, or to none. A difference is shrunk to
+// the fewest keys and setting changes that still show it, and printed.
+class SearchCase {
+public:
+    SearchCase(const termios& base, std::mt19937& random) : base_(base), settings_(base) {
+        for (tcflag_t flag : kLocalFlags) {
+            if (Chance(random, 4)) settings_.c_lflag ^= flag;
+        }
+        for (tcflag_t flag : kInputFlags) {
+            if (Chance(random, 4)) settings_.c_iflag ^= flag;
+        }
+        for (int index : kEditingKeys) {
+            if (Chance(random, 6)) settings_.c_cc[index] = _POSIX_VDISABLE;
+            if (Chance(random, 6)) settings_.c_cc[index] = Pick(random, kSettableKeys);
+            // A line end is one for the case's own end too.
+            const bool ends_lines = index == VEOF || index == VEOL || index == VEOL2;
+            if (Chance(random, 12) && ends_lines) settings_.c_cc[index] = '\n';
+        }
+        // A line about as long as a line can be, among keys that erase no
+        // more than a key at a time: the kernel drops echo that overruns
+        // its echo buffer, which is no oracle.
+        long_line_ = Chance(random, 20);
+        const std::size_t count = 1 + random() % 40;
+        for (std::size_t i = 0; i < count; ++i) keys_.push_back(Key(random));
+        if (long_line_) keys_.insert(keys_.begin() + random() % keys_.size(), std::string(4088 + random() % 12, 'x'));
+    }
+
+    // The keys as typed: none that the search leaves out, and a last key
+    // that lets the case end.
+    std::string Typed() const {
+        std::string typed;
+        for (const std::string& key : keys_) {
+            for (char byte : key) {
+                if (!Excluded(static_cast<unsigned char>(byte))) typed += byte;
+            }
+        }
+        // Output held by Ctrl-S goes on, and no literal next is pending at the end.
+        typed += "z";
+        if ((settings_.c_iflag & IXON) != 0) typed += static_cast<char>(settings_.c_cc[VSTART]);
+        return typed;
+    }
+    const termios& settings() const { return settings_; }
+
+    bool Differs() const {
+        PseudoTerminal terminal;
+        const Edited kernel = terminal.Type(settings_, kPrompt, {Typed()});
+        const Edited edited = ByTheEditor(settings_, kPrompt, {Typed()});
+        return kernel.lines != edited.lines || kernel.echo != edited.echo;
+    }
+
+    // The fewest keys, and setting changes, that still show a difference;
+    // a long line as short as it can be.
+    void Shrink() {
+        for (bool shrunk = true; shrunk;) {
+            shrunk = false;
+            for (std::size_t piece = std::max<std::size_t>(keys_.size() / 2, 1); piece > 0; piece /= 2) {
+                for (std::size_t at = 0; at < keys_.size();) {
+                    SearchCase smaller = *this;
+                    smaller.keys_.erase(smaller.keys_.begin() + static_cast<long>(at),
+                                        smaller.keys_.begin() + static_cast<long>(std::min(at + piece, keys_.size())));
+                    if (smaller.Differs()) {
+                        *this = smaller;
+                        shrunk = true;
+                    } else {
+                        at += piece;
+                    }
+                }
+            }
+            for (std::size_t at = 0; at < keys_.size(); ++at) {
+                SearchCase shorter = *this;
+                shorter.keys_[at].resize(keys_[at].size() / 2);
+                if (keys_[at].size() > 8 && shorter.Differs()) {
+                    *this = shorter;
+                    shrunk = true;
+                }
+            }
+            shrunk = Revert() || shrunk;
+        }
+    }
+
+    // What a reader needs to type the case again.
+    std::string Describe() const {
+        std::ostringstream out;
+        out << "keys \"" << Escaped(Typed()) << "\" then Enter, settings changed:";
+        for (std::size_t i = 0; i < kLocalFlags.size(); ++i) {
+            if (((settings_.c_lflag ^ base_.c_lflag) & kLocalFlags[i]) != 0)
+                out << " " << ((settings_.c_lflag & kLocalFlags[i]) != 0 ? "" : "-") << kLocalNames[i];
+        }
+        for (std::size_t i = 0; i < kInputFlags.size(); ++i) {
+            if (((settings_.c_iflag ^ base_.c_iflag) & kInputFlags[i]) != 0)
+                out << " " << ((settings_.c_iflag & kInputFlags[i]) != 0 ? "" : "-") << kInputNames[i];
+        }
+        for (std::size_t i = 0; i < kEditingKeys.size(); ++i) {
+            const cc_t key = settings_.c_cc[kEditingKeys[i]];
+            if (key == base_.c_cc[kEditingKeys[i]]) continue;
+            out << " " << kKeyNames[i] << " "
+                << (key == _POSIX_VDISABLE ? std::string("undef") : Escaped(std::string(1, static_cast<char>(key))));
+        }
+        PseudoTerminal terminal;
+        const Edited kernel = terminal.Type(settings_, kPrompt, {Typed()});
+        const Edited edited = ByTheEditor(settings_, kPrompt, {Typed()});
+        out << "\n  kernel: " << Shown(kernel) << "\n  editor: " << Shown(edited);
+        return out.str();
+    }
+
+private:
+    static constexpr std::array<tcflag_t, 9> kLocalFlags = {ECHO, ECHOE, ECHOK, ECHOKE, ECHONL, ECHOCTL, ISIG, IEXTEN, NOFLSH};
+    static constexpr std::array<const char*, 9> kLocalNames = {"echo", "echoe",  "echok", "echoke", "echonl",
+                                                               "echoctl", "isig", "iexten", "noflsh"};
+    static constexpr std::array<tcflag_t, 6> kInputFlags = {ICRNL, IGNCR, IUTF8, IUCLC, ISTRIP, IXON};
+    static constexpr std::array<const char*, 6> kInputNames = {"icrnl", "igncr", "iutf8", "iuclc", "istrip", "ixon"};
+    static constexpr std::array<int, 11> kEditingKeys = {VERASE, VKILL, VWERASE, VLNEXT, VREPRINT, VEOF,
+                                                         VEOL,   VEOL2, VINTR,   VQUIT,  VSUSP};
+    static constexpr std::array<const char*, 11> kKeyNames = {"erase", "kill", "werase", "lnext", "rprnt", "eof",
+                                                              "eol",   "eol2", "intr",   "quit",  "susp"};
+    // Keys the editing keys may be set to, so that some are set alike:
+    // control keys and printable ones.
+    static constexpr std::array<cc_t, 11> kSettableKeys = {0x08, 0x15, 0x17, 0x16, 0x12, 0x04,
+                                                           0x7F, 0x03, 0x1A, '#',  '!'};
+    static constexpr std::array<const char*, 6> kCharacters = {"\xC3\xA9", "\xE2\x96\x88", "\xE4\xB8\x9D",
+                                                               "\xC3\x9D", "\xC3",         "\xE9"};
+    static const std::string kPrompt;
+
+    static bool Chance(std::mt19937& random, unsigned in) { return random() % in == 0; }
+    template <typename Array>
+    static typename Array::value_type Pick(std::mt19937& random, const Array& from) {
+        return from[random() % from.size()];
+    }
+
+    // A key: printable, one of the editing keys set, another control key,
+    // or a character in UTF-8 (Chinese too) or Latin-1.
+    std::string Key(std::mt19937& random) const {
+        if (long_line_) {
+            return random() % 3 == 0 ? std::string(1, static_cast<char>(settings_.c_cc[VERASE]))
+                                     : std::string(1, "abc 1_.AZ"[random() % 9]);
+        }
+        switch (random() % 6) {
+            case 0:
+            case 1: return std::string(1, "abc 1_.\t#!AZ"[random() % 12]);
+            case 2:
+            case 3: return std::string(1, static_cast<char>(settings_.c_cc[Pick(random, kEditingKeys)]));
+            case 4: return std::string(1, static_cast<char>(1 + random() % 0x1F));
+            default: return Pick(random, kCharacters);
+        }
+    }
+
+    // Left out of what is typed: NUL, which Linux takes for any key that
+    // is disabled; the signal keys where the kernel flushes what is still
+    // being echoed (the hand-picked rows type them apart); '@', which ends
+    // the case; the key that lets held output go on. Each as the kernel
+    // sees it, stripped to seven bits if ISTRIP says so.
+    bool Excluded(unsigned char byte) const {
+        const unsigned char key = (settings_.c_iflag & ISTRIP) != 0 ? byte & 0x7F : byte;
+        const bool flushes = (settings_.c_lflag & ISIG) != 0 && (settings_.c_lflag & NOFLSH) == 0;
+        const auto is = [&](int index) { return settings_.c_cc[index] != _POSIX_VDISABLE && key == settings_.c_cc[index]; };
+        return key == 0 || key == _POSIX_VDISABLE || key == '@' || (flushes && (is(VINTR) || is(VQUIT) || is(VSUSP))) ||
+               ((settings_.c_iflag & IXON) != 0 && is(VSTART));
+    }
+
+    // One setting back as the kernel had it, if the difference still shows.
+    bool Revert() {
+        for (tcflag_t flag : kLocalFlags) {
+            if (TryRevert([&](termios& t) { t.c_lflag = (t.c_lflag & ~flag) | (base_.c_lflag & flag); })) return true;
+        }
+        for (tcflag_t flag : kInputFlags) {
+            if (TryRevert([&](termios& t) { t.c_iflag = (t.c_iflag & ~flag) | (base_.c_iflag & flag); })) return true;
+        }
+        for (int index : kEditingKeys) {
+            if (TryRevert([&](termios& t) { t.c_cc[index] = base_.c_cc[index]; })) return true;
+        }
+        return false;
+    }
+    template <typename Change>
+    bool TryRevert(Change change) {
+        SearchCase reverted = *this;
+        change(reverted.settings_);
+        if (std::memcmp(&reverted.settings_, &settings_, sizeof settings_) == 0 || !reverted.Differs()) return false;
+        *this = reverted;
+        return true;
+    }
+
+    static std::string Escaped(const std::string& bytes) {
+        std::ostringstream out;
+        for (char byte : bytes) {
+            const auto value = static_cast<unsigned char>(byte);
+            if (value >= 0x20 && value < 0x7F && byte != '"' && byte != '\\') {
+                out << byte;
+            } else {
+                out << "\\x" << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(value) << std::dec;
+            }
+        }
+        return out.str();
+    }
+    static std::string Shown(const Edited& edited) {
+        std::string lines;
+        for (const std::string& line : edited.lines) lines += "[" + Escaped(line) + "]";
+        return "lines " + lines + ", echo \"" + Escaped(edited.echo) + "\"";
+    }
+
+    termios base_, settings_;
+    bool long_line_ = false;
+    std::vector<std::string> keys_;  // a key each, or a long line's keys
+};
+
+const std::string SearchCase::kPrompt = " 6.Goodbye! Input 1-6:";
+
+unsigned long FromEnvironment(const char* name, unsigned long fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+TEST(LineEditorSearchTest, NoDifferenceFromTheKernel) {
+    const unsigned long seed = FromEnvironment("CHESSBOARD_EDITING_SEED", 1);
+    const unsigned long cases = FromEnvironment("CHESSBOARD_EDITING_CASES", 2000);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    const termios base = PseudoTerminal().Settings();
+    for (unsigned long n = 0; n < cases; ++n) {
+        SearchCase search(base, random);
+        if (!search.Differs()) continue;
+        search.Shrink();
+        FAIL() << "seed " << seed << ", case " << n << ": " << search.Describe();
+    }
 }
 
 }  // namespace
