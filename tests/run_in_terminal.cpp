@@ -373,12 +373,16 @@ Outcome ReadScreen(int shown,
     }
 }
 
-[[noreturn]] void StartProgram(const std::vector<std::string>& environment) {
+[[noreturn]] void StartProgram(const TerminalRun& run) {
     const rlimit no_core{0, 0};  // the fault signals a test sends leave no core file behind
     setrlimit(RLIMIT_CORE, &no_core);
     for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LOCPATH", "TERM", "COLORTERM"}) unsetenv(name);
-    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-    execl(CHESSBOARD_PROGRAM, CHESSBOARD_PROGRAM, static_cast<char*>(nullptr));
+    for (const std::string& entry : run.environment) putenv(const_cast<char*>(entry.c_str()));
+    if (!run.shell.empty()) {
+        execl("/bin/sh", "sh", "-c", run.shell.c_str(), CHESSBOARD_PROGRAM, static_cast<char*>(nullptr));
+    } else {
+        execl(CHESSBOARD_PROGRAM, CHESSBOARD_PROGRAM, static_cast<char*>(nullptr));
+    }
     _exit(127);
 }
 
@@ -397,7 +401,7 @@ Outcome ReadScreen(int shown,
         setpgid(0, 0);
         char byte = 0;
         if (read(ready[0], &byte, 1) != 1) _exit(125);
-        StartProgram(run.environment);
+        StartProgram(run);
     }
     signal(SIGTTOU, SIG_IGN);  // for tcsetpgrp from the background
     setpgid(job, job);
@@ -467,7 +471,7 @@ bool Stops(const TerminalRun& run) {
     if (read(go, &ready, 1) != 1) _exit(125);
     close(go);
     if (Stops(run)) RunAsJob(run, told);
-    StartProgram(run.environment);
+    StartProgram(run);
 }
 
 // Forks the program's process in a new terminal; it starts the program
@@ -614,8 +618,9 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     char stop = 0;
-    session.stopped = read(told[0], &stop, 1) == 1;
-    session.echo_while_stopped = stop == 'E';
+    while (read(told[0], &stop, 1) == 1) session.stops += stop;
+    session.stopped = !session.stops.empty();
+    session.echo_while_stopped = session.stops.find('e') == std::string::npos && session.stopped;
     close(told[0]);
     if (run.output == Output::kPipe) {
         ReadScreen(terminal, session.screen, "", nullptr, child);  // the echo

@@ -62,6 +62,7 @@ struct TerminalRun {
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
     std::vector<WhenAsked> later;          // and these, in their time
     bool background = false;               // started as a background job (`chessboard &`), then fg
+    std::string shell;                     // run as `sh -c SHELL chessboard`: "$0" is the program
     PlayedTerminal terminal;
 };
 
@@ -78,6 +79,7 @@ struct TerminalSession {
     int signal = 0;            // the signal that ended the program, or 0
     bool stopped = false;      // it stopped (and was then let go on, as by fg)
     bool echo_while_stopped = false;
+    std::string stops;         // each stop: 'E' where echo was on meanwhile, 'e' where off
     bool settings_restored = false;             // the terminal's settings are as they were before the program
     std::string left_for_shell;                 // what the terminal sent that nobody read, once every answer is given
     std::vector<int> line_widths;               // how many columns each finished line took

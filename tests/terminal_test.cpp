@@ -614,6 +614,53 @@ TEST(TerminalTest, StoppedJobGoesOnCleanly) {
     }
 }
 
+// Ctrl-C signals the whole job, as the terminal would: a script that runs
+// the program ends with it. A signal that the parent ignores stays ignored:
+// Ctrl-C then discards the line, and the program goes on.
+TEST(TerminalTest, SignalKeysReachTheJobAsTheTerminalSendsThem) {
+    struct Case {
+        const char* shell;
+        std::string keys, ending;
+        int status, signal;
+    };
+    const Case cases[] = {
+        {"\"$0\"; echo after", "\x03", "Input 1-6:^C", -1, SIGINT},
+        {"trap '' INT; \"$0\"; echo after", "1\x03" "6\r", "Input 1-6:1^C6\nGoodbye!\nafter\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shell);
+        TerminalRun run;
+        run.environment = kUtf8;
+        run.shell = c.shell;
+        run.keys = c.keys;
+        const TerminalSession session = RunInTerminal(run);
+        ASSERT_GE(session.drawn.size(), c.ending.size()) << session.drawn;
+        EXPECT_EQ(session.drawn.substr(session.drawn.size() - c.ending.size()), c.ending);
+        EXPECT_EQ(session.status, c.status);
+        EXPECT_EQ(session.signal, c.signal);
+        EXPECT_TRUE(session.settings_restored);
+        EXPECT_EQ(session.left_for_shell, "");
+    }
+}
+
+// Stopped twice, the program gives the terminal back each time, and after
+// each fg turns echo off again and shows the prompt's line anew.
+TEST(TerminalTest, StoppedTwiceGoesOnCleanly) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.signal_when_asked = SIGTSTP;
+    run.later = {{400, "", SIGTSTP}, {800, "1\r", 0}};
+    run.terminal.start_row = 5;
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.stops, "EE");
+    const std::string again = "chessboard\n 6.Goodbye! Input 1-6:";
+    EXPECT_EQ(Count(session.drawn, again), 2) << session.drawn;
+    EXPECT_NE(session.drawn.find(again + "1\n" + kUtf8Board), std::string::npos) << session.drawn;
+    EXPECT_EQ(session.status, 0);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
 }  // namespace
 
 namespace {
