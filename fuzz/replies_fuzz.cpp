@@ -59,7 +59,9 @@ const Form kForms[] = {{"\033[", "\033]", "\033\\"}, {"\x9B", "\x9D", "\x9C"}, {
 // report is an answer for the rest of the run; otherwise it is a key.
 ModelStream Build(Input& input, bool reports_are_answers) {
     ModelStream stream;
-    bool after_bare_escape = false;  // a backslash (or 8-bit ST) now would make that end ST
+    // A backslash (or 8-bit ST) now would make that end ST, and [ or ] the
+    // start of another answer, which cuts the string short.
+    bool after_bare_escape = false;
     while (!input.done()) {
         std::string answer;
         const unsigned kind = input.Next() % 6;
@@ -70,8 +72,8 @@ ModelStream Build(Input& input, bool reports_are_answers) {
         switch (kind) {
             case 0: {
                 char key = static_cast<char>(input.Next());
-                const bool st = key == '\\' || key == '\x9C';
-                if (key == '\033' || key == '\x9B' || key == '\x9D' || (after_bare_escape && st)) key = 'k';
+                const bool after_escape = key == '\\' || key == '\x9C' || key == '[' || key == ']';
+                if (key == '\033' || key == '\x9B' || key == '\x9D' || (after_bare_escape && after_escape)) key = 'k';
                 stream.bytes += key;
                 stream.keys += key;
                 after_bare_escape = false;
@@ -233,9 +235,11 @@ bool Marked(const std::string& marked, ModelStream& stream) {
         if (answer ? !IsAnswer(part, reports_are_answers) : !AreKeys(part, reports_are_answers)) return false;
         if (answer && EndsInABody(stream.bytes)) return false;
         // A bare ESC that ends a string makes ESC \ with a backslash (or an
-        // 8-bit ST) after it.
+        // 8-bit ST) after it, and another answer's start with [ or ].
         const bool bare_end = !stream.bytes.empty() && stream.bytes.back() == '\033';
-        if (bare_end && !part.empty() && (part[0] == '\\' || part[0] == '\x9C')) return false;
+        const bool after_escape =
+            !part.empty() && (part[0] == '\\' || part[0] == '\x9C' || part[0] == '[' || part[0] == ']');
+        if (bare_end && after_escape) return false;
         // After a typed 0xC2, a raw 8-bit answer would read as one in UTF-8.
         const bool after_c2 = !stream.bytes.empty() && stream.bytes.back() == '\xC2';
         if (after_c2 && !part.empty() && (part[0] == '\x9B' || part[0] == '\x9D')) return false;

@@ -197,8 +197,8 @@ void console::Open() {
     // If the C library cannot convert, the bytes go out as they are.
     state.converting = state.converter.Open(nl_langinfo(CODESET));
     // The keys come in the same charset: no byte of a character is an answer's.
-    const bool utf8 = state.converter.Utf8(), gbk = state.converter.Gbk();
-    state.replies.SetKeys(utf8 ? KeyCharset::kUtf8 : gbk ? KeyCharset::kGbk : KeyCharset::kOther);
+    const KeyCharset keys = state.converter.Gbk() ? KeyCharset::kGbk : KeyCharset::kOther;
+    state.replies.SetKeys(state.converter.Utf8() ? KeyCharset::kUtf8 : keys);
     if (state.converting && !state.dumb) AskTerminal();
 }
 

@@ -106,11 +106,27 @@ int LineEditor::SignalOf(unsigned char key) const {
     return Is(key, VINTR) ? SIGINT : Is(key, VQUIT) ? SIGQUIT : Is(key, VSUSP) ? SIGTSTP : 0;
 }
 
-LineEditor::Step LineEditor::Key(unsigned char key, Echo& echo, int& signal) {
-    // A full line makes room for each key by dropping its last byte.
+// The key as the terminal takes it in, before any editing: a full line
+// makes room for it by dropping its last byte; stripped to seven bits, and
+// upper case made lower, where the settings say so.
+unsigned char LineEditor::Received(unsigned char key) {
     if (Local(ICANON) && size_ == kLineSize) --size_;
     if ((settings_.c_iflag & ISTRIP) != 0) key &= 0x7F;
     if ((settings_.c_iflag & kIuclc) != 0 && Local(IEXTEN)) key = Lower(key);
+    return key;
+}
+
+// Enter as the settings map it: -1 where it is ignored.
+int LineEditor::Mapped(unsigned char key) const {
+    if (key == '\r') {
+        if ((settings_.c_iflag & IGNCR) != 0) return -1;
+        return (settings_.c_iflag & ICRNL) != 0 ? '\n' : key;
+    }
+    return key == '\n' && (settings_.c_iflag & INLCR) != 0 ? '\r' : key;
+}
+
+LineEditor::Step LineEditor::Key(unsigned char typed, Echo& echo, int& signal) {
+    const unsigned char key = Received(typed);
     if (literal_next_) {
         literal_next_ = false;
         Insert(key, echo);
@@ -125,23 +141,22 @@ LineEditor::Step LineEditor::Key(unsigned char key, Echo& echo, int& signal) {
         if (Local(ECHO)) Show(key, echo);
         return Step::kEditing;
     }
-    if (key == '\r') {
-        if ((settings_.c_iflag & IGNCR) != 0) return Step::kEditing;
-        if ((settings_.c_iflag & ICRNL) != 0) key = '\n';
-    } else if (key == '\n' && (settings_.c_iflag & INLCR) != 0) {
-        key = '\r';
+    const int mapped = Mapped(key);
+    if (mapped < 0) return Step::kEditing;
+    if (!Local(ICANON)) return Raw(static_cast<unsigned char>(mapped), echo);
+    return Edit(static_cast<unsigned char>(mapped), echo);
+}
+
+// Where the terminal was not editing lines: each key a line of its own.
+LineEditor::Step LineEditor::Raw(unsigned char key, Echo& echo) {
+    size_ = 0;
+    if (key == '\n' && Local(ECHO)) {
+        Out(key, echo);
+        Put(key);
+    } else {
+        Insert(key, echo);
     }
-    if (!Local(ICANON)) {  // the keys as they come, one by one
-        size_ = 0;
-        if (key == '\n' && Local(ECHO)) {
-            Out(key, echo);
-            Put(key);
-        } else {
-            Insert(key, echo);
-        }
-        return Step::kLine;
-    }
-    return Edit(key, echo);
+    return Step::kLine;
 }
 
 LineEditor::Step LineEditor::Edit(unsigned char key, Echo& echo) {

@@ -65,7 +65,7 @@ public:
     // One key: the line edited, and what the terminal would show of it put
     // to `echo`. A signal key (Ctrl-C, Ctrl-\, Ctrl-Z) sets `signal` to
     // its signal; Ctrl-Z keeps the line, as line editors do.
-    Step Key(unsigned char key, Echo& echo, int& signal);
+    Step Key(unsigned char typed, Echo& echo, int& signal);
     // The signal that `key` sends as the user's settings have it, or 0.
     int SignalOf(unsigned char key) const;
     // The line that is ready, its end included (none after end of file).
@@ -87,6 +87,9 @@ private:
     bool Is(unsigned char key, int index) const;
     bool EndsLine(unsigned char key) const;
     bool Continues(unsigned char byte) const;
+    unsigned char Received(unsigned char key);
+    int Mapped(unsigned char key) const;
+    Step Raw(unsigned char key, Echo& echo);
     Step Edit(unsigned char key, Echo& echo);
     Step EndLine(unsigned char key, Echo& echo);
     void Insert(unsigned char key, Echo& echo);

@@ -38,7 +38,8 @@ int BoundedNumber(const char*& digits, int limit) {
 // charset leaves room for one.
 bool TerminalReplies::Starts(char byte) const {
     if (byte == kEscape) return true;
-    if (byte == kCsi || byte == kOsc) return charset_ == KeyCharset::kOther || (charset_ == KeyCharset::kGbk && character_left_ == 0);
+    if (byte == kCsi || byte == kOsc)
+        return charset_ == KeyCharset::kOther || (charset_ == KeyCharset::kGbk && character_left_ == 0);
     return byte == kUtf8C1 && charset_ != KeyCharset::kGbk;
 }
 

@@ -88,10 +88,10 @@ private:
         kAttributes,
         kString,
         kStringEndedBefore,
-        kMalformed,  // an answer all the same, dropped
-        kCutShort,   // by the byte that came last
+        kMalformed,       // an answer all the same, dropped
+        kCutShort,        // by the byte that came last
         kStringCutShort,  // by ESC and the byte that came last
-        kOverlong,   // dropped up to its end
+        kOverlong,        // dropped up to its end
         kNone
     };
     enum class Discarding { kNothing, kControl, kString, kStringEscape };

@@ -50,7 +50,7 @@ struct Talk {
     // them have been read. They stay in the terminal until the menu needs
     // them, and the question waits for them.
     std::size_t waiting = 0, in_lines = 0, taken = 0;
-    bool lines_taken = false;  // every whole line has been read
+    bool lines_taken = false;        // every whole line has been read
     bool line_typed_before = false;  // the last line handed over was ended so
 };
 Talk state;
@@ -343,20 +343,30 @@ void talk::Output(const char* bytes, std::size_t size) {
     if (state.edits) state.editor.Output(bytes, size);
 }
 
+namespace {
+
+// The next kept key, edited, or taken as the terminal had edited it.
+LineEditor::Step TakeKey(Echo& echo) {
+    int signal = 0;
+    const Origin origin = state.origin[state.keys_at];
+    const auto key = static_cast<unsigned char>(state.keys[state.keys_at++]);
+    const LineEditor::Step step = origin == Origin::kTyped       ? state.editor.Key(key, echo, signal)
+                                  : origin == Origin::kEndOfFile ? state.editor.ShownEndOfFile()
+                                                                 : state.editor.Shown(key);
+    if (signal != 0) (void)kill(0, signal);  // to the whole job, as the terminal sends it
+    if (step != LineEditor::Step::kEditing) state.line_typed_before = origin != Origin::kTyped;
+    return step;
+}
+
+}  // namespace
+
 long talk::ReadLine(char* buffer, std::size_t size) {
     Echo echo(state.write);
     for (;;) {
         TakeSignal(echo);
         while (state.keys_at < state.keys_size && guard::Noted() == 0) {
-            int signal = 0;
-            const Origin origin = state.origin[state.keys_at];
-            const auto key = static_cast<unsigned char>(state.keys[state.keys_at++]);
-            const LineEditor::Step step = origin == Origin::kTyped       ? state.editor.Key(key, echo, signal)
-                                          : origin == Origin::kEndOfFile ? state.editor.ShownEndOfFile()
-                                                                         : state.editor.Shown(key);
-            if (signal != 0) (void)kill(0, signal);  // to the whole job, as the terminal sends it
+            const LineEditor::Step step = TakeKey(echo);
             if (step == LineEditor::Step::kEditing) continue;
-            state.line_typed_before = origin != Origin::kTyped;
             echo.Flush();
             const std::size_t length = step == LineEditor::Step::kLine ? state.editor.size() : 0;
             std::memcpy(buffer, state.editor.line(), length < size ? length : size);

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "keys-posix.h"
+#include "named.h"
+#include "run_in_terminal.h"
 
 namespace {
 
@@ -38,12 +40,6 @@ struct Edited {
 const std::string kLast = "@@\n";
 const std::string kTail = "\n" + kLast;
 const std::string kEchoEnd = "#echo ends#";  // written after the keys' echo
-
-void WriteAll(int fd, const std::string& bytes) {
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        throw std::runtime_error("cannot write to the pseudo-terminal");
-    }
-}
 
 // Reads `fd` until what has come ends with `end`.
 std::string ReadUntil(int fd, const std::string& end) {
@@ -189,56 +185,115 @@ INSTANTIATE_TEST_SUITE_P(
     ,
     LineEditorTest,
     testing::Values(
-        Typing("Erase", {"6\x7f" "1"}),
-        Typing("EraseUtf8Character", {"1\xC3\xA9\xE2\x96\x88\x7f\x7f" "2"}).InputOn(IUTF8),
+        Typing("Erase",
+               {"6\x7f"
+                "1"}),
+        Typing("EraseUtf8Character",
+               {"1\xC3\xA9\xE2\x96\x88\x7f\x7f"
+                "2"})
+            .InputOn(IUTF8),
         Typing("EraseUtf8ByteByByteWithoutIutf8", {"1\xC3\xA9\x7f\x7f"}).InputOff(IUTF8),
         Typing("EraseOverAControlCharacter", {"1\x01\x7f"}),
-        Typing("EraseOverATab", {"ab\t\x7f" "c\t\tx\x7f\x7f\x7f"}),
+        Typing("EraseOverATab",
+               {"ab\t\x7f"
+                "c\t\tx\x7f\x7f\x7f"}),
         Typing("EraseWithoutEchoe", {"12\x7f"}).LocalOff(ECHOE),
-        Typing("Kill", {"xyz\x15" "1"}),
-        Typing("KillWithoutEchoke", {"xyz\x15" "1"}).LocalOff(ECHOKE),
-        Typing("KillWithoutEchok", {"xyz\x15" "1"}).LocalOff(ECHOKE | ECHOK),
-        Typing("WordErase", {"ab cd  \x17" "e"}),
+        Typing("Kill",
+               {"xyz\x15"
+                "1"}),
+        Typing("KillWithoutEchoke",
+               {"xyz\x15"
+                "1"})
+            .LocalOff(ECHOKE),
+        Typing("KillWithoutEchok",
+               {"xyz\x15"
+                "1"})
+            .LocalOff(ECHOKE | ECHOK),
+        Typing("WordErase",
+               {"ab cd  \x17"
+                "e"}),
         Typing("WordEraseStopsAtPunctuation", {"4.3\x17"}),
         Typing("WordEraseNeedsIexten", {"ab\x17"}).LocalOff(IEXTEN),
-        Typing("NotPastTheLineStart", {"1\n\x7f\x15\x17" "2"}),
-        Typing("LiteralNext", {"\x16\x7f\x16\x03\x16\r\x16\x15" "1"}),
+        Typing("NotPastTheLineStart",
+               {"1\n\x7f\x15\x17"
+                "2"}),
+        Typing("LiteralNext",
+               {"\x16\x7f\x16\x03\x16\r\x16\x15"
+                "1"}),
         Typing("LiteralNextNeedsIexten", {"1\x16\x7f"}).LocalOff(IEXTEN),
-        Typing("Reprint", {"ab\x01\x12" "c"}),
+        Typing("Reprint",
+               {"ab\x01\x12"
+                "c"}),
         Typing("LineEnds", {"1#2!3"}).Set(VEOL, '#').Set(VEOL2, '!'),
         Typing("SecondLineEndNeedsIexten", {"1!2"}).LocalOff(IEXTEN).Set(VEOL2, '!'),
-        Typing("EndOfInputAtTheStart", {"\x04" "1\n\x04"}),
-        Typing("EndOfInputMidLine", {"12\x04" "3"}),
+        Typing("EndOfInputAtTheStart",
+               {"\x04"
+                "1\n\x04"}),
+        Typing("EndOfInputMidLine",
+               {"12\x04"
+                "3"}),
         Typing("DisabledKeysAreKeys", {"1\x7f\x15"}).Set(VERASE, _POSIX_VDISABLE).Set(VKILL, _POSIX_VDISABLE),
-        Typing("NoEcho", {"6\x7f" "1\n2"}).LocalOff(ECHO),
-        Typing("NoEchoButLineEnds", {"6\x7f" "1\n2"}).LocalOff(ECHO).LocalOn(ECHONL),
+        Typing("NoEcho",
+               {"6\x7f"
+                "1\n2"})
+            .LocalOff(ECHO),
+        Typing("NoEchoButLineEnds",
+               {"6\x7f"
+                "1\n2"})
+            .LocalOff(ECHO)
+            .LocalOn(ECHONL),
         Typing("ControlCharactersAsTheyAre", {"1\x01\x7f\x02"}).LocalOff(ECHOCTL),
         Typing("CarriageReturns", {"1\r2"}),
         Typing("CarriageReturnsIgnored", {"1\r2"}).InputOn(IGNCR),
         Typing("CarriageReturnsKept", {"1\r2"}).InputOff(ICRNL),
-        Typing("LongerThanALine", {kLong + "\x7f\x7f" "y"}),
+        Typing("LongerThanALine",
+               {kLong + "\x7f\x7f"
+                        "y"}),
         // The longest line: 4095 keys and its end.
         Typing("LongestLine", {std::string(4094, 'y') + "3"}),
         // No process hears Ctrl-C here; the line goes all the same, after
         // its echo has come.
         Typing("InterruptDiscardsTheLine", {"12", "\x03", "3"}),
         Typing("InterruptWithoutFlushing", {"12", "\x03", "3"}).LocalOn(NOFLSH),
-        Typing("InterruptWithoutSignals", {"12\x03" "3"}).LocalOff(ISIG),
+        Typing("InterruptWithoutSignals",
+               {"12\x03"
+                "3"})
+            .LocalOff(ISIG),
         // Upper case made lower, Latin-1's too, where IEXTEN allows; bytes
         // stripped to seven bits.
-        Typing("UpperCaseMadeLower", {"Ab\xC0\xD7" "1"}).InputOn(IUCLC),
+        Typing("UpperCaseMadeLower",
+               {"Ab\xC0\xD7"
+                "1"})
+            .InputOn(IUCLC),
         Typing("UpperCaseKeptWithoutIexten", {"A1"}).InputOn(IUCLC).LocalOff(IEXTEN),
         Typing("StrippedToSevenBits", {"\xB1\xE9"}).InputOn(ISTRIP),
         // Keys set alike: erase outranks word erase and kill, word erase
         // outranks kill (IEXTEN or not), and Enter outranks end of file.
-        Typing("EraseSetAsKill", {"ab\x7f" "c"}).Set(VKILL, 0x7F),
-        Typing("WordEraseSetAsKill", {"ab cd\x15" "e"}).Set(VWERASE, 0x15),
-        Typing("WordEraseSetAsKillWithoutIexten", {"ab cd\x15" "e"}).Set(VWERASE, 0x15).LocalOff(IEXTEN),
+        Typing("EraseSetAsKill",
+               {"ab\x7f"
+                "c"})
+            .Set(VKILL, 0x7F),
+        Typing("WordEraseSetAsKill",
+               {"ab cd\x15"
+                "e"})
+            .Set(VWERASE, 0x15),
+        Typing("WordEraseSetAsKillWithoutIexten",
+               {"ab cd\x15"
+                "e"})
+            .Set(VWERASE, 0x15)
+            .LocalOff(IEXTEN),
         Typing("EndOfFileSetAsEnter", {"\n1"}).Set(VEOF, '\n'),
         // Flow control keys are the terminal's, never in the line.
-        Typing("FlowControlKeys", {"1\x13" "2\x11" "3"}),
-        Typing("FlowControlKeysWithoutIxon", {"1\x13" "2\x11" "3"}).InputOff(IXON)),
-    [](const testing::TestParamInfo<EditingCase>& param) { return std::string(param.param.name); });
+        Typing("FlowControlKeys",
+               {"1\x13"
+                "2\x11"
+                "3"}),
+        Typing("FlowControlKeysWithoutIxon",
+               {"1\x13"
+                "2\x11"
+                "3"})
+            .InputOff(IXON)),
+    ByName());
 
 // A terminal that was not editing lines hands the keys over one by one,
 // unedited, shown as they come.
@@ -269,7 +324,6 @@ TEST(LineEditorRawTest, KeysOneByOneWithoutLineEditing) {
     EXPECT_EQ(lines, "1|\x7f|\n|");
     EXPECT_EQ(echo, "1^?\n^C");
 }
-
 
 // The same held against the kernel on keys and settings that nobody picked:
 // a seeded search (CHESSBOARD_EDITING_SEED, 1 by default) through
@@ -382,21 +436,22 @@ public:
     }
 
 private:
-    static constexpr std::array<tcflag_t, 9> kLocalFlags = {ECHO, ECHOE, ECHOK, ECHOKE, ECHONL, ECHOCTL, ISIG, IEXTEN, NOFLSH};
-    static constexpr std::array<const char*, 9> kLocalNames = {"echo", "echoe",  "echok", "echoke", "echonl",
-                                                               "echoctl", "isig", "iexten", "noflsh"};
+    static constexpr std::array<tcflag_t, 9> kLocalFlags = {
+        ECHO, ECHOE, ECHOK, ECHOKE, ECHONL, ECHOCTL, ISIG, IEXTEN, NOFLSH};
+    static constexpr std::array<const char*, 9> kLocalNames = {
+        "echo", "echoe", "echok", "echoke", "echonl", "echoctl", "isig", "iexten", "noflsh"};
     static constexpr std::array<tcflag_t, 6> kInputFlags = {ICRNL, IGNCR, IUTF8, IUCLC, ISTRIP, IXON};
     static constexpr std::array<const char*, 6> kInputNames = {"icrnl", "igncr", "iutf8", "iuclc", "istrip", "ixon"};
-    static constexpr std::array<int, 11> kEditingKeys = {VERASE, VKILL, VWERASE, VLNEXT, VREPRINT, VEOF,
-                                                         VEOL,   VEOL2, VINTR,   VQUIT,  VSUSP};
-    static constexpr std::array<const char*, 11> kKeyNames = {"erase", "kill", "werase", "lnext", "rprnt", "eof",
-                                                              "eol",   "eol2", "intr",   "quit",  "susp"};
+    static constexpr std::array<int, 11> kEditingKeys = {
+        VERASE, VKILL, VWERASE, VLNEXT, VREPRINT, VEOF, VEOL, VEOL2, VINTR, VQUIT, VSUSP};
+    static constexpr std::array<const char*, 11> kKeyNames = {
+        "erase", "kill", "werase", "lnext", "rprnt", "eof", "eol", "eol2", "intr", "quit", "susp"};
     // Keys the editing keys may be set to, so that some are set alike:
     // control keys and printable ones.
-    static constexpr std::array<cc_t, 11> kSettableKeys = {0x08, 0x15, 0x17, 0x16, 0x12, 0x04,
-                                                           0x7F, 0x03, 0x1A, '#',  '!'};
-    static constexpr std::array<const char*, 6> kCharacters = {"\xC3\xA9", "\xE2\x96\x88", "\xE4\xB8\x9D",
-                                                               "\xC3\x9D", "\xC3",         "\xE9"};
+    static constexpr std::array<cc_t, 11> kSettableKeys = {
+        0x08, 0x15, 0x17, 0x16, 0x12, 0x04, 0x7F, 0x03, 0x1A, '#', '!'};
+    static constexpr std::array<const char*, 6> kCharacters = {
+        "\xC3\xA9", "\xE2\x96\x88", "\xE4\xB8\x9D", "\xC3\x9D", "\xC3", "\xE9"};
     static const std::string kPrompt;
 
     static bool Chance(std::mt19937& random, unsigned in) { return random() % in == 0; }
@@ -430,7 +485,9 @@ private:
     bool Excluded(unsigned char byte) const {
         const unsigned char key = (settings_.c_iflag & ISTRIP) != 0 ? byte & 0x7F : byte;
         const bool flushes = (settings_.c_lflag & ISIG) != 0 && (settings_.c_lflag & NOFLSH) == 0;
-        const auto is = [&](int index) { return settings_.c_cc[index] != _POSIX_VDISABLE && key == settings_.c_cc[index]; };
+        const auto is = [&](int index) {
+            return settings_.c_cc[index] != _POSIX_VDISABLE && key == settings_.c_cc[index];
+        };
         return key == 0 || key == _POSIX_VDISABLE || key == '@' || (flushes && (is(VINTR) || is(VQUIT) || is(VSUSP))) ||
                ((settings_.c_iflag & IXON) != 0 && is(VSTART));
     }

@@ -9,6 +9,7 @@
 
 #include "command_output.h"
 #include "expected.h"
+#include "named.h"
 #include "run_program.h"
 #include "translations.h"
 
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(,
                                          Session{"InputEndsAfterInvalidLine", "7\n", 2, Ending::kEndOfInput},
                                          Session{
                                              "InputEndsAfterManyInvalidLines", "7\n8\n9\n0\n", 5, Ending::kEndOfInput}),
-                         [](const testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
+                         ByName());
 
 // Ctrl-Z ends a Windows text-mode input; elsewhere it is one more character.
 TEST(EndOfInputTest, CtrlZ) {

@@ -22,12 +22,6 @@ using Clock = std::chrono::steady_clock;
 const std::chrono::milliseconds kPatience{10000};
 const int kRows = 24;
 
-void WriteAll(int fd, const std::string& bytes) {
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        throw std::runtime_error("cannot write to the terminal");
-    }
-}
-
 // The program's process.
 class Child {
 public:
@@ -210,7 +204,7 @@ private:
         const bool csi = sequence_.size() > 1 && sequence_[1] == '[';
         const bool osc = sequence_.size() > 1 && sequence_[1] == ']';
         const bool osc_ended = osc && (byte == '\a' || sequence_.substr(sequence_.size() - 2) == "\x1B\\");
-        const bool csi_question = sequence_ == "\x1B[6n" || sequence_ == "\x1B[5n" || sequence_ == "\x1B[c";
+        const bool csi_question = sequence_ == "\x1B[6n" || sequence_ == "\x1B[c";
         if (csi_question || (osc_ended && Question())) {
             ++questions_;
             Asked();  // before its answer: what the user does comes first
@@ -235,8 +229,6 @@ private:
                            ? played_.reports[index]
                            : "\x1B[" + std::to_string(row_) + ";" + std::to_string(column_) + "R");
             }
-        } else if (sequence_ == "\x1B[5n") {
-            if (played_.answers_status) Answer("\x1B[0n");
         } else if (sequence_ == "\x1B[c") {
             if (played_.answers_attributes) Answer("\x1B[?62;22c" + played_.after_attributes);
         }
@@ -543,6 +535,12 @@ std::string LeftInQueue(int own_side) {
 }
 
 }  // namespace
+
+void WriteAll(int fd, const std::string& bytes) {
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        throw std::runtime_error("cannot write to the terminal");
+    }
+}
 
 std::string WithoutTrailingBlanks(const std::string& text) {
     std::string trimmed;

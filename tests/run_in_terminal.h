@@ -9,15 +9,15 @@
 #include <vector>
 
 // How the played terminal draws and answers. It answers cursor position
-// requests (ESC [ 6 n), status requests (ESC [ 5 n), requests for its
-// attributes (ESC [ c) and the colour questions it is given answers for,
+// requests (ESC [ 6 n), requests for its attributes (ESC [ c) and the
+// colour questions it is given answers for,
 // and, like xterm, holds its cursor in the last column until the next
 // character.
 struct PlayedTerminal {
     std::string block = "█";  // the full block in the terminal's charset
     int block_columns = 1;    // how far the cursor moves for it: 2, 1 or 0
     bool answers = true;      // false: it never answers
-    bool answers_cursor = true, answers_status = true, answers_attributes = true;
+    bool answers_cursor = true, answers_attributes = true;
     std::string after_attributes;  // keys typed right behind the attributes answer, in the same write
     // How answers are written: with ESC, or in 8-bit form (CSI 0x9B, OSC
     // 0x9D, ST 0x9C), raw or as UTF-8, as xterm writes them after S8C1T.
@@ -79,13 +79,16 @@ struct TerminalSession {
     int signal = 0;            // the signal that ended the program, or 0
     bool stopped = false;      // it stopped (and was then let go on, as by fg)
     bool echo_while_stopped = false;
-    std::string stops;         // each stop: 'E' where echo was on meanwhile, 'e' where off
+    std::string stops;                          // each stop: 'E' where echo was on meanwhile, 'e' where off
     bool settings_restored = false;             // the terminal's settings are as they were before the program
     std::string left_for_shell;                 // what the terminal sent that nobody read, once every answer is given
     std::vector<int> line_widths;               // how many columns each finished line took
     std::chrono::milliseconds until_prompt{0};  // from the start until the prompt came out
     std::chrono::milliseconds until_end{0};     // from the start until the program ended
 };
+
+// Writes all of `bytes` to `fd`, or throws.
+void WriteAll(int fd, const std::string& bytes);
 
 // `text` as `drawn` shows it: no blanks at the end of a line, which nobody
 // sees.

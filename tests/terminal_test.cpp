@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "expected.h"
+#include "named.h"
 #include "run_in_terminal.h"
 
 namespace {
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(,
                                          Choice{"Red", "4", Colour("ff/00/00", "91;40"), kUtf8Board},
                                          Choice{"Purple", "5", Colour("ff/00/ff", "95;40"), kUtf8Board},
                                          Choice{"Goodbye", "6", "", expected::Farewell()}),
-                         [](const testing::TestParamInfo<Choice>& param) { return std::string(param.param.name); });
+                         ByName());
 
 TEST(TerminalTest, TrueColourTerminalGetsTheExactColour) {
     for (const char* colorterm : {"COLORTERM=truecolor", "COLORTERM=24bit"}) {
@@ -268,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Numbers beyond any window, and beyond int, are no position.
                     Played{"BeyondInt", "C.UTF-8", Reporting({"\x1B[1;2147483648R", "\x1B[1;2147483647R"}), "██"},
                     Played{"BeyondUnsigned", "C.UTF-8", Reporting({"\x1B[1;4294967297R", "\x1B[1;4294967299R"}), "██"}),
-    [](const testing::TestParamInfo<Played>& param) { return std::string(param.param.name); });
+    ByName());
 
 // Keys typed before the program starts, which the terminal has shown
 // already (editing lines or not), reach the menu and are not shown again;
@@ -387,35 +388,32 @@ std::string Keys(const std::string& line, int times) {
     return keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(,
-                         KeysDuringTheWaitTest,
-                         testing::Values(Typed{"EditedLine",
-                                               "6\x7f"
-                                               "1\r",
-                                               "",
-                                               {"1\n"},
-                                               kUtf8Board,
-                                               0},
-                                         Typed{"UnendedLine", "1", "\r", {"1\n"}, kUtf8Board, 0},
-                                         Typed{"CtrlD", "\x04", "", {""}, "\n", 1},
-                                         Typed{"CtrlDTwice", "\x04\x04", "", {""}, "\n", 1},
-                                         Typed{"PasteOfMoreThan4096Bytes",
-                                               Keys("7\r", 2048) + "6\r",
-                                               "",
-                                               Then(Repeated("7\n", 2048), "6\n"),
-                                               "Goodbye!\n",
-                                               0},
-                                         Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", {"1\n"}, kUtf8Board, 0},
-                                         // Typed in UTF-8, bytes of characters like
-                                         // 8-bit answers (CSI, ST, OSC) are keys: two bytes
-                                         // a menu, the 11th the choice.
-                                         Typed{"Utf8LikeEightBitAnswers",
-                                               "",
-                                               "ÝÜ丝丝3\r",
-                                               {"ÝÜ丝丝3\n", "\n", "\n", "\n", "\n", "\n"},
-                                               kUtf8Board,
-                                               0}),
-                         [](const testing::TestParamInfo<Typed>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ,
+    KeysDuringTheWaitTest,
+    testing::Values(
+        Typed{"EditedLine",
+              "6\x7f"
+              "1\r",
+              "",
+              {"1\n"},
+              kUtf8Board,
+              0},
+        Typed{"UnendedLine", "1", "\r", {"1\n"}, kUtf8Board, 0},
+        Typed{"CtrlD", "\x04", "", {""}, "\n", 1},
+        Typed{"CtrlDTwice", "\x04\x04", "", {""}, "\n", 1},
+        Typed{"PasteOfMoreThan4096Bytes",
+              Keys("7\r", 2048) + "6\r",
+              "",
+              Then(Repeated("7\n", 2048), "6\n"),
+              "Goodbye!\n",
+              0},
+        Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", {"1\n"}, kUtf8Board, 0},
+        // Typed in UTF-8, bytes of characters like
+        // 8-bit answers (CSI, ST, OSC) are keys: two bytes
+        // a menu, the 11th the choice.
+        Typed{"Utf8LikeEightBitAnswers", "", "ÝÜ丝丝3\r", {"ÝÜ丝丝3\n", "\n", "\n", "\n", "\n", "\n"}, kUtf8Board, 0}),
+    ByName());
 
 // The menu never waits for the terminal's answers, and they are taken out
 // of the keys whenever they come, before the choice or after it: they are
@@ -545,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
         // tmux answers no colour question, but takes the window's colours
         // for the pane: one shade, as where the terminal answered.
         ColourCase{"Tmux", {}, {"TMUX=/tmp/tmux-0/default,1,0"}, Colour("00/00/ff", "39;49"), false, false}),
-    [](const testing::TestParamInfo<ColourCase>& param) { return std::string(param.param.name); });
+    ByName());
 
 // However the program is ended while it waits for the terminal's answers,
 // it gives the terminal its echo and line editing back. A signal that can
@@ -625,7 +623,12 @@ TEST(TerminalTest, SignalKeysReachTheJobAsTheTerminalSendsThem) {
     };
     const Case cases[] = {
         {"\"$0\"; echo after", "\x03", "Input 1-6:^C", -1, SIGINT},
-        {"trap '' INT; \"$0\"; echo after", "1\x03" "6\r", "Input 1-6:1^C6\nGoodbye!\nafter\n", 0, 0},
+        {"trap '' INT; \"$0\"; echo after",
+         "1\x03"
+         "6\r",
+         "Input 1-6:1^C6\nGoodbye!\nafter\n",
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shell);
@@ -716,166 +719,158 @@ Quirk Case(const char* name,
 
 const std::string kMenu = WithCrLf(expected::Utf8Menu());
 
-INSTANTIATE_TEST_SUITE_P(,
-                         QuirkyTerminalTest,
-                         testing::Values(
-                             // st answers no status request: its last answer ends the wait.
-                             Case("AnswersNoStatusRequest",
-                                  "1\r",
-                                  kMenu + "1\r\n" + kYellowBoard,
-                                  1,
-                                  0,
-                                  0,
-                                  800,
-                                  [](TerminalRun& run) { run.terminal.answers_status = false; }),
-                             // A signal ends the program within the second that a terminal is
-                             // given, wherever in it the signal comes.
-                             Case("SignalIntoTheWaitOfASilentTerminal",
-                                  "",
-                                  "Input 1-6:^C",
-                                  1,
-                                  -1,
-                                  SIGINT,
-                                  1400,
-                                  [](TerminalRun& run) {
-                                      run.terminal.answers = false;
-                                      run.later = {{600, "", SIGINT}};
-                                  }),
-                             // Ctrl-C typed right behind the answers, which the terminal
-                             // has queued together: the answers are not lost, and the
-                             // program ends at once.
-                             Case("CtrlCRightBehindTheAnswers",
-                                  "",
-                                  "Input 1-6:^C",
-                                  1,
-                                  -1,
-                                  SIGINT,
-                                  500,
-                                  [](TerminalRun& run) { run.terminal.after_attributes = "\x03"; }),
-                             // Answers in 8-bit form, raw or in UTF-8, and answers that an
-                             // earlier program left, are answers too.
-                             // Raw 8-bit answers come from a terminal of an 8-bit
-                             // charset; in UTF-8 they are in UTF-8.
-                             Case("EightBitAnswers",
-                                  "1\r",
-                                  "1\r\n" + Colour("ff/ff/00", "93;40") + WithCrLf(expected::Board("??")),
-                                  1,
-                                  0,
-                                  0,
-                                  800,
-                                  [](TerminalRun& run) {
-                                      run.terminal.form = PlayedTerminal::Form::kEightBit;
-                                      run.environment = {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + kLocales, "TERM=xterm"};
-                                  }),
-                             Case("EightBitAnswersInUtf8",
-                                  "1\r",
-                                  kMenu + "1\r\n" + kYellowBoard,
-                                  1,
-                                  0,
-                                  0,
-                                  800,
-                                  [](TerminalRun& run) { run.terminal.form = PlayedTerminal::Form::kEightBitUtf8; }),
-                             Case("AnEarlierProgramsAnswersFirst",
-                                  "3\r",
-                                  kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()),
-                                  1,
-                                  0,
-                                  0,
-                                  800,
-                                  [](TerminalRun& run) { run.terminal.left_over = "\x1B[?62;22c\x1B[5;1R"; }),
-                             // Malformed answers are dropped whole, and a report after the
-                             // question's end is an answer still: neither chooses Purple.
-                             Case("MalformedAnswersAndALateReport",
-                                  "1\r",
-                                  kMenu + "1\r\n" + kYellowBoard,
-                                  1,
-                                  0,
-                                  0,
-                                  800,
-                                  [](TerminalRun& run) {
-                                      run.terminal.left_over =
-                                          "\x1B[5;;1R\x1B[-5;1R\x1B]4;" + std::string(70, '5') + "\a";
-                                      run.terminal.after_attributes = "\x1B[5;1R";
-                                  }),
-                             // Once the answers are in, Ctrl-C at the prompt ends the program.
-                             Case("CtrlCAtThePrompt", "\x03", "Input 1-6:^C", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
-                             // Ctrl-S holds the output, the echo of 3 with it; Ctrl-C
-                             // still ends the program, and lets the output go on, the
-                             // held echo dropped as the terminal drops it.
-                             Case("CtrlCWhileCtrlSHoldsTheOutput",
-                                  "\x13"
-                                  "3\x03",
-                                  "Input 1-6:^C",
-                                  1,
-                                  -1,
-                                  SIGINT,
-                                  500,
-                                  [](TerminalRun&) {}),
-                             // And so does a signal sent meanwhile.
-                             Case("SignalWhileCtrlSHoldsTheOutput",
-                                  "\x13"
-                                  "3",
-                                  "Input 1-6:",
-                                  1,
-                                  -1,
-                                  SIGTERM,
-                                  1000,
-                                  [](TerminalRun& run) { run.later = {{300, "", SIGTERM}}; }),
-                             // Ctrl-C while the board waits for late answers ends the program
-                             // there, once they are in: no board, nothing left for the shell.
-                             Case("CtrlCWhileTheBoardWaits",
-                                  "1\r\x03",
-                                  "Input 1-6:1\r\n^C",
-                                  1,
-                                  -1,
-                                  SIGINT,
-                                  900,
-                                  [](TerminalRun& run) {
-                                      run.terminal.answers_after_ms = 300;
-                                      run.keys_before_answers = true;
-                                  }),
-                             // Keys typed between Ctrl-Z and the stop are input once it goes on,
-                             // on the prompt's line shown again.
-                             Case("KeysTypedAfterCtrlZ",
-                                  "",
-                                  "chessboard\r\n\r 6.Goodbye! Input 1-6:1\r\n" + kYellowBoard,
-                                  2,
-                                  0,
-                                  0,
-                                  3000,
-                                  [](TerminalRun& run) {
-                                      run.later = {{0, "", SIGTSTP}, {0, "1\r", 0}};
-                                  }),
-                             // Answers that nothing ends are read as they come, not left for the
-                             // shell when a signal ends the program.
-                             Case("SignalWithAnswersButNoEnd",
-                                  "",
-                                  "Input 1-6:",
-                                  1,
-                                  -1,
-                                  SIGTERM,
-                                  3000,
-                                  [](TerminalRun& run) {
-                                      run.terminal.answers_status = run.terminal.answers_attributes = false;
-                                      run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
-                                      run.later = {{500, "", SIGTERM}};
-                                  }),
-                             // urxvt ends a string with a bare ESC: Enter after it is a key, and
-                             // the answer no keys. Enter, then 66 and Enter, as with TERM=dumb:
-                             // a second menu, then the farewell.
-                             Case("BareEscapeAnswerThenEnter",
-                                  "\r66\r",
-                                  "\r\n66\r\n" + kMenu + "\r\nGoodbye!\r\n",
-                                  2,
-                                  0,
-                                  0,
-                                  3000,
-                                  [](TerminalRun& run) {
-                                      run.terminal.answers_cursor = run.terminal.answers_status =
-                                          run.terminal.answers_attributes = false;
-                                      run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
-                                      run.terminal.bare_escape_ends_strings = true;
-                                  })),
-                         [](const testing::TestParamInfo<Quirk>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ,
+    QuirkyTerminalTest,
+    testing::Values(
+        // A signal ends the program within the second that a terminal is
+        // given, wherever in it the signal comes.
+        Case("SignalIntoTheWaitOfASilentTerminal",
+             "",
+             "Input 1-6:^C",
+             1,
+             -1,
+             SIGINT,
+             1400,
+             [](TerminalRun& run) {
+                 run.terminal.answers = false;
+                 run.later = {{600, "", SIGINT}};
+             }),
+        // Ctrl-C typed right behind the answers, which the terminal
+        // has queued together: the answers are not lost, and the
+        // program ends at once.
+        Case("CtrlCRightBehindTheAnswers",
+             "",
+             "Input 1-6:^C",
+             1,
+             -1,
+             SIGINT,
+             500,
+             [](TerminalRun& run) { run.terminal.after_attributes = "\x03"; }),
+        // Answers in 8-bit form, raw or in UTF-8, and answers that an
+        // earlier program left, are answers too.
+        // Raw 8-bit answers come from a terminal of an 8-bit
+        // charset; in UTF-8 they are in UTF-8.
+        Case("EightBitAnswers",
+             "1\r",
+             "1\r\n" + Colour("ff/ff/00", "93;40") + WithCrLf(expected::Board("??")),
+             1,
+             0,
+             0,
+             800,
+             [](TerminalRun& run) {
+                 run.terminal.form = PlayedTerminal::Form::kEightBit;
+                 run.environment = {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + kLocales, "TERM=xterm"};
+             }),
+        Case("EightBitAnswersInUtf8",
+             "1\r",
+             kMenu + "1\r\n" + kYellowBoard,
+             1,
+             0,
+             0,
+             800,
+             [](TerminalRun& run) { run.terminal.form = PlayedTerminal::Form::kEightBitUtf8; }),
+        Case("AnEarlierProgramsAnswersFirst",
+             "3\r",
+             kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()),
+             1,
+             0,
+             0,
+             800,
+             [](TerminalRun& run) { run.terminal.left_over = "\x1B[?62;22c\x1B[5;1R"; }),
+        // Malformed answers are dropped whole, and a report after the
+        // question's end is an answer still: neither chooses Purple.
+        Case("MalformedAnswersAndALateReport",
+             "1\r",
+             kMenu + "1\r\n" + kYellowBoard,
+             1,
+             0,
+             0,
+             800,
+             [](TerminalRun& run) {
+                 run.terminal.left_over = "\x1B[5;;1R\x1B[-5;1R\x1B]4;" + std::string(70, '5') + "\a";
+                 run.terminal.after_attributes = "\x1B[5;1R";
+             }),
+        // Once the answers are in, Ctrl-C at the prompt ends the program.
+        Case("CtrlCAtThePrompt", "\x03", "Input 1-6:^C", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
+        // Ctrl-S holds the output, the echo of 3 with it; Ctrl-C
+        // still ends the program, and lets the output go on, the
+        // held echo dropped as the terminal drops it.
+        Case("CtrlCWhileCtrlSHoldsTheOutput",
+             "\x13"
+             "3\x03",
+             "Input 1-6:^C",
+             1,
+             -1,
+             SIGINT,
+             500,
+             [](TerminalRun&) {}),
+        // And so does a signal sent meanwhile.
+        Case("SignalWhileCtrlSHoldsTheOutput",
+             "\x13"
+             "3",
+             "Input 1-6:",
+             1,
+             -1,
+             SIGTERM,
+             1000,
+             [](TerminalRun& run) {
+                 run.later = {{300, "", SIGTERM}};
+             }),
+        // Ctrl-C while the board waits for late answers ends the program
+        // there, once they are in: no board, nothing left for the shell.
+        Case("CtrlCWhileTheBoardWaits",
+             "1\r\x03",
+             "Input 1-6:1\r\n^C",
+             1,
+             -1,
+             SIGINT,
+             900,
+             [](TerminalRun& run) {
+                 run.terminal.answers_after_ms = 300;
+                 run.keys_before_answers = true;
+             }),
+        // Keys typed between Ctrl-Z and the stop are input once it goes on,
+        // on the prompt's line shown again.
+        Case("KeysTypedAfterCtrlZ",
+             "",
+             "chessboard\r\n\r 6.Goodbye! Input 1-6:1\r\n" + kYellowBoard,
+             2,
+             0,
+             0,
+             3000,
+             [](TerminalRun& run) {
+                 run.later = {{0, "", SIGTSTP}, {0, "1\r", 0}};
+             }),
+        // Answers that nothing ends are read as they come, not left for the
+        // shell when a signal ends the program.
+        Case("SignalWithAnswersButNoEnd",
+             "",
+             "Input 1-6:",
+             1,
+             -1,
+             SIGTERM,
+             3000,
+             [](TerminalRun& run) {
+                 run.terminal.answers_attributes = false;
+                 run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
+                 run.later = {{500, "", SIGTERM}};
+             }),
+        // urxvt ends a string with a bare ESC: Enter after it is a key, and
+        // the answer no keys. Enter, then 66 and Enter, as with TERM=dumb:
+        // a second menu, then the farewell.
+        Case("BareEscapeAnswerThenEnter",
+             "\r66\r",
+             "\r\n66\r\n" + kMenu + "\r\nGoodbye!\r\n",
+             2,
+             0,
+             0,
+             3000,
+             [](TerminalRun& run) {
+                 run.terminal.answers_cursor = run.terminal.answers_attributes = false;
+                 run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
+                 run.terminal.bare_escape_ends_strings = true;
+             })),
+    ByName());
 
 }  // namespace

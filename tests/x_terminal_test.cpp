@@ -20,6 +20,7 @@
 
 #include "await.h"
 #include "command_output.h"
+#include "named.h"
 #include "screenshot.h"
 
 extern char** environ;
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // it in the last column.
                     Terminal{"XtermLastColumn", "C.UTF-8", Xterm({}), kColumns},
                     Terminal{"XtermCjkWidthLastTwoColumns", "zh_CN.UTF-8", Xterm({"-cjk_width"}), kColumns - 1}),
-    [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
+    ByName());
 
 // Choice 3 (Blue), as a console gives it: the whole window, the greeting
 // drawn before it included, one shade on black, the terminal's own blue
@@ -376,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(,
                                          Terminal{"ScreenInXterm", "C.UTF-8", Xterm({}), 1, true},
                                          Terminal{"XtermSecondRun", "C.UTF-8", Xterm({}), 1, false, 2},
                                          Terminal{"TmuxInXterm", "C.UTF-8", Xterm({}), 1, false, 1, true}),
-                         [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
+                         ByName());
 
 // The program goes on as soon as the terminal's last answer has come, not
 // when its patience runs out, in st too, which answers no status request,
@@ -406,6 +407,6 @@ INSTANTIATE_TEST_SUITE_P(,
                          testing::Values(Terminal{"St", "C.UTF-8", St()},
                                          Terminal{"Xterm", "C.UTF-8", Xterm({})},
                                          Terminal{"TmuxInXterm", "C.UTF-8", Xterm({}), 1, false, 1, true}),
-                         [](const testing::TestParamInfo<Terminal>& param) { return std::string(param.param.name); });
+                         ByName());
 
 }  // namespace

@@ -1,0 +1,17 @@
+// Cases of a parameterised test go by their row's `name`, in the test's
+// name as in its failures.
+#ifndef CHESSBOARD_TESTS_NAMED_H
+#define CHESSBOARD_TESTS_NAMED_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+struct ByName {
+    template <typename Row>
+    std::string operator()(const testing::TestParamInfo<Row>& info) const {
+        return info.param.name;
+    }
+};
+
+#endif
