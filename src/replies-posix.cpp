@@ -178,6 +178,12 @@ bool TerminalReplies::Discards(char byte) {
             discarding_ = Discarding::kNothing;
             return IsFinal(byte);
         case Discarding::kString: {
+            // A control key, which no string holds, ends it unended.
+            const unsigned char value = static_cast<unsigned char>(byte);
+            if (value < 0x20 && byte != '\a' && byte != kEscape && byte != '\0') {
+                discarding_ = Discarding::kNothing;
+                return false;
+            }
             // In UTF-8, ST is 0xC2 0x9C.
             const bool st = byte == kSt && (charset_ != KeyCharset::kUtf8 || last_discarded_ == kUtf8C1);
             last_discarded_ = byte;

@@ -324,6 +324,17 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          "3\n",
          0,
          1},
+        // A string too long for an answer, never ended: a control key after
+        // it (Ctrl-C, Enter), which no string holds, is a key again.
+        {"NeverEnded",
+         {"\x1B]11;" + std::string(3000, 'x'),
+          "\x03"
+          "1\n"},
+         {},
+         "\x03"
+         "1\n",
+         1,
+         1},
         // A malformed attributes answer is dropped: it ends no question.
         {"MalformedAttributes",
          {"\x1B[5;1R\x1B[5;2R\x1B[?64;" + std::string(1, '\0') + "c3\n"},

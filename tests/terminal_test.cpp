@@ -545,6 +545,41 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"Tmux", {}, {"TMUX=/tmp/tmux-0/default,1,0"}, Colour("00/00/ff", "39;49"), false, false}),
     ByName());
 
+// A choice typed before the answers have come waits for them: the board is
+// in the terminal's own shade, each square one block where the terminal
+// draws it two columns wide, and the keys typed right behind the last
+// answer are left for the shell, since the program reads no further.
+TEST(TerminalTest, AChoiceTypedBeforeTheAnswersWaitsForThem) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.keys = "3\r";
+    run.keys_before_answers = true;
+    run.terminal.answers_after_ms = 200;
+    run.terminal.block_columns = 2;
+    run.terminal.colours = kXtermColours;
+    run.terminal.after_attributes = "ls\r";
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.drawn, kUtf8Menu + "3\n" + WithoutTrailingBlanks(expected::Board("█")));
+    EXPECT_EQ(session.colours, kOwnBlueWindow + "\x1B[39;49m");
+    EXPECT_EQ(session.status, 0);
+    EXPECT_EQ(session.left_for_shell, "ls\n");
+}
+
+// Where the charset has no full block, nothing is measured: the board waits
+// for no answer beyond those the terminal gives at once.
+TEST(TerminalTest, NoWaitWhereNothingIsMeasured) {
+    if (kLocales.empty()) GTEST_SKIP() << "no locales could be made here";
+    for (const char* locale : {"zh_CN.GB2312", "en_US.ISO-8859-1"}) {
+        SCOPED_TRACE(locale);
+        TerminalRun run;
+        run.environment = {std::string("LC_ALL=") + locale, "LOCPATH=" + kLocales, "TERM=xterm"};
+        run.keys = "1\r";
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_EQ(session.status, 0);
+        EXPECT_LT(session.until_end.count(), 600);  // the patience is a second
+    }
+}
+
 // However the program is ended while it waits for the terminal's answers,
 // it gives the terminal its echo and line editing back. A signal that can
 // wait is taken once the answers are in, so that none is left for the
