@@ -283,6 +283,27 @@ INSTANTIATE_TEST_SUITE_P(
             .Set(VWERASE, 0x15)
             .LocalOff(IEXTEN),
         Typing("EndOfFileSetAsEnter", {"\n1"}).Set(VEOF, '\n'),
+        // Each setting with the key it governs, at the start of the line too.
+        Typing("ReprintWithoutEcho",
+               {"ab\x12"
+                "c"})
+            .LocalOff(ECHO),
+        Typing("KillWithoutEchoe",
+               {"xyz\x15"
+                "1"})
+            .LocalOff(ECHOE),
+        Typing("LiteralNextWithoutEchoctl",
+               {"\x16\x01"
+                "1"})
+            .LocalOff(ECHOCTL),
+        Typing("EraseUtf8FirstOnTheLine",
+               {"\xE4\xB8\x9D\x7f"
+                "1"})
+            .InputOn(IUTF8),
+        Typing("WordEraseFirstOnTheLine",
+               {"\x17"
+                "ab\x17"
+                "1"}),
         // Flow control keys are the terminal's, never in the line.
         Typing("FlowControlKeys",
                {"1\x13"
