@@ -399,7 +399,7 @@ Outcome ReadScreen(int shown,
     setpgid(job, job);
     if (!run.background) tcsetpgrp(STDIN_FILENO, job);
     if (write(ready[1], "!", 1) != 1) _exit(124);
-    for (;;) {
+    for (bool first = true;; first = false) {
         int wait_status = 0;
         if (waitpid(job, &wait_status, WUNTRACED) != job) _exit(124);
         if (WIFSTOPPED(wait_status)) {
@@ -407,11 +407,13 @@ Outcome ReadScreen(int shown,
             termios settings{};
             const char echo = tcgetattr(STDIN_FILENO, &settings) == 0 && (settings.c_lflag & ECHO) != 0 ? 'E' : 'e';
             if (write(told, &echo, 1) != 1) _exit(124);
-            const char shell[] = "\n[1]+  Stopped                 chessboard\nchessboard\n";
+            const bool bg = run.bg_after_stop && first;
+            const std::string shell = std::string("\n[1]+  Stopped                 chessboard\n") +
+                                      (bg ? "[1]+ chessboard &\n" : "chessboard\n");
             const int shown = open("/dev/tty", O_WRONLY);
-            if (shown < 0 || write(shown, shell, sizeof shell - 1) != sizeof shell - 1) _exit(124);
+            if (shown < 0 || write(shown, shell.data(), shell.size()) != static_cast<ssize_t>(shell.size())) _exit(124);
             close(shown);
-            tcsetpgrp(STDIN_FILENO, job);
+            if (!bg) tcsetpgrp(STDIN_FILENO, job);
             kill(-job, SIGCONT);
         } else if (WIFSIGNALED(wait_status)) {
             signal(WTERMSIG(wait_status), SIG_DFL);
@@ -425,7 +427,7 @@ Outcome ReadScreen(int shown,
 bool IsStop(int signal) { return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU; }
 
 bool Stops(const TerminalRun& run) {
-    bool stops = IsStop(run.signal_when_asked) || run.background;
+    bool stops = IsStop(run.signal_when_asked) || run.background || run.bg_after_stop;
     for (const WhenAsked& later : run.later) stops = stops || IsStop(later.signal);
     return stops;
 }

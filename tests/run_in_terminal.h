@@ -62,6 +62,7 @@ struct TerminalRun {
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
     std::vector<WhenAsked> later;          // and these, in their time
     bool background = false;               // started as a background job (`chessboard &`), then fg
+    bool bg_after_stop = false;            // let go on in the background (bg) at the first stop, then fg
     std::string shell;                     // run as `sh -c SHELL chessboard`: "$0" is the program
     PlayedTerminal terminal;
 };

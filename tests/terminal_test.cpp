@@ -681,6 +681,38 @@ TEST(TerminalTest, SignalKeysReachTheJobAsTheTerminalSendsThem) {
     }
 }
 
+// Let go on in the background after Ctrl-Z (bg), the program leaves the
+// terminal alone, echo on, until fg brings it back.
+TEST(TerminalTest, InTheBackgroundAfterAStop) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.signal_when_asked = SIGTSTP;
+    run.bg_after_stop = true;
+    run.later = {{600, "1\r", 0}};
+    run.terminal.start_row = 5;
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.stops, "EE");  // at the stop, and when it would read in the background
+    EXPECT_EQ(Count(session.drawn, "Input 1-6:"), 2);  // the menu, and its line again after fg alone
+    EXPECT_NE(session.drawn.find("chessboard\n 6.Goodbye! Input 1-6:1\n" + kUtf8Board), std::string::npos)
+        << session.drawn;
+    EXPECT_EQ(session.status, 0);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
+// Ctrl-Z and Ctrl-C typed while the answers are awaited: the Ctrl-C is not
+// lost, and ends the program once the answers are in.
+TEST(TerminalTest, StopThenInterruptWhileTheAnswersAreAwaited) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.typed_when_asked = "\x1A\x03";
+    run.terminal.answers_after_ms = 300;
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.signal, SIGINT);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
 // Stopped twice, the program gives the terminal back each time, and after
 // each fg turns echo off again and shows the prompt's line anew.
 TEST(TerminalTest, StoppedTwiceGoesOnCleanly) {
