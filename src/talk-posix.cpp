@@ -298,14 +298,17 @@ bool talk::EditsKeys() { return state.edits; }
 void talk::UntilWritable() {
     if (!state.edits) return;
     for (;;) {
+        // A signal noted here, or during a write cut short, is taken once
+        // nothing can be written.
         pollfd streams[2] = {{STDOUT_FILENO, POLLOUT, 0}, {state.channel, POLLIN, 0}};
-        if (poll(streams, 2, -1) < 0) {
-            if (errno != EINTR) return;
+        const int ready = poll(streams, 2, guard::Noted() != 0 ? 0 : -1);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready > 0 && (streams[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
+        if (ready <= 0) {
             Echo echo(state.write);
             TakeSignal(echo);  // a stop comes back here; an ending signal does not
             continue;
         }
-        if ((streams[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
         if ((streams[1].revents & POLLIN) == 0) return;  // hung up: the write says how
         const std::size_t from = state.keys_size;
         if (ReadOne() <= 0) return;
