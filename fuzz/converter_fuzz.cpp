@@ -18,7 +18,7 @@ const char* const kCharsets[] = {"UTF-8", "GBK", "GB18030", "ISO-8859-1"};
 // `cut(at)` gives (at most kMaxInput).
 template <typename Cut>
 std::string Convert(const char* charset, const std::string& bytes, Cut cut) {
-    static GbkToTerminal converter;
+    GbkToTerminal converter;
     static char out[GbkToTerminal::kMaxOutput + 1];
     if (!converter.Open(charset)) std::abort();
     converter.SetBlockAdvance(1);

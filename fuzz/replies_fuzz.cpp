@@ -255,7 +255,7 @@ bool Marked(const std::string& marked, ModelStream& stream) {
 // position requests each, if `positions_asked`), in reads of the sizes that
 // `input` gives.
 std::string Filter(const std::string& bytes, bool positions_asked, Input& input) {
-    static TerminalReplies replies;
+    TerminalReplies replies;
     replies.Clear(WindowSize{24, 80});
     for (int i = 0; i < kQuestions; ++i) replies.Expect(positions_asked ? 2 : 0);
     std::string keys;

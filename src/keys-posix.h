@@ -102,14 +102,14 @@ private:
     void Show(unsigned char key, Echo& echo);
     void Move(unsigned char byte);
 
-    termios settings_;
-    char line_[kLineSize];
-    std::size_t size_;
-    bool literal_next_;
+    termios settings_{};
+    char line_[kLineSize] = {};
+    std::size_t size_ = 0;
+    bool literal_next_ = false;
     // The output's column as Linux counts it, and where the line began.
-    unsigned column_, line_column_;
-    char prompt_[kPromptSize];
-    std::size_t prompt_size_;
+    unsigned column_ = 0, line_column_ = 0;
+    char prompt_[kPromptSize] = {};
+    std::size_t prompt_size_ = 0;
 };
 
 #endif

@@ -108,21 +108,21 @@ private:
     void TakeReport();
     void TakeString();
 
-    int asked_, answered_;               // questions, and attributes answers taken as theirs
-    int attributes_ = 0;                 // attributes answers of any kind
-    int reports_by_end_[kMaxQuestions];  // how many reports come before each question's end
-    int rows_, columns_;
-    CursorPosition report_[kMaxReports];
-    int reports_;
-    ColourAnswers colours_;
-    char sequence_[kMaxHeld];  // an answer begun but not ended
+    int asked_ = 0, answered_ = 0;            // questions, and attributes answers taken as theirs
+    int attributes_ = 0;                      // attributes answers of any kind
+    int reports_by_end_[kMaxQuestions] = {};  // how many reports come before each question's end
+    int rows_ = 0, columns_ = 0;
+    CursorPosition report_[kMaxReports] = {};
+    int reports_ = 0;
+    ColourAnswers colours_{};
+    char sequence_[kMaxHeld] = {};  // an answer begun but not ended
     // The same in 7-bit form, as it is read: 8-bit introducers and ends
     // written out with ESC.
-    char normal_[2 * kMaxHeld];
-    std::size_t normal_size_;
-    std::size_t sequence_size_;
-    Discarding discarding_;
-    int discarded_;
+    char normal_[2 * kMaxHeld] = {};
+    std::size_t normal_size_ = 0;
+    std::size_t sequence_size_ = 0;
+    Discarding discarding_ = Discarding::kNothing;
+    int discarded_ = 0;
     char last_discarded_ = 0;
     KeyCharset charset_ = KeyCharset::kOther;
     int character_left_ = 0;  // bytes still to come of a GBK character among the keys

@@ -16,8 +16,6 @@ const char kBlock[] = "\xE2\x96\x88";        // U+2588 FULL BLOCK in UTF-8
 const char kGbkBlock[] = "\xA8\x80";         // and in GBK
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
 const std::size_t kUtf8Size = 3;             // of each of them
-// What iconv_open returns if it cannot convert.
-iconv_t NoConverter() { return reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
 
 // A C or POSIX locale says nothing of the terminal, which is all but
 // certainly UTF-8. C libraries name its charset in several ways.

@@ -51,20 +51,22 @@ public:
     std::size_t Convert(const char* bytes, std::size_t size, char* out);
 
 private:
+    // What iconv_open returns if it cannot convert.
+    static iconv_t NoConverter() { return reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
     std::size_t Encode(const char* utf8, std::size_t size, char* out);
     std::size_t PassGbk(const char* bytes, std::size_t size, char* out);
     std::size_t ConvertGbk(const char* bytes, std::size_t size, char* out);
     void SetFilled(int copies, const char* block, std::size_t block_size);
     std::size_t PutFilled(char* out) const;
 
-    iconv_t from_gbk_;     // GBK to UTF-8
-    iconv_t to_terminal_;  // UTF-8 to the terminal's charset, unless that is UTF-8
-    bool utf8_terminal_;
-    bool gbk_terminal_;
-    char filled_[2 * kMaxEncoded];  // a filled square, as the terminal gets it
-    std::size_t filled_size_;
-    char pending_[kMaxPending];  // the start of a character cut off by the last call
-    std::size_t pending_size_;
+    iconv_t from_gbk_ = NoConverter();     // GBK to UTF-8
+    iconv_t to_terminal_ = NoConverter();  // UTF-8 to the terminal's charset, unless that is UTF-8
+    bool utf8_terminal_ = false;
+    bool gbk_terminal_ = false;
+    char filled_[2 * kMaxEncoded] = {};  // a filled square, as the terminal gets it
+    std::size_t filled_size_ = 0;
+    char pending_[kMaxPending] = {};  // the start of a character cut off by the last call
+    std::size_t pending_size_ = 0;
 };
 
 #endif

@@ -129,7 +129,7 @@ Edited ByTheEditor(const termios& settings, const std::string& prompt, const std
                         return 0;
                     },
                     &echo});
-    static LineEditor editor;
+    LineEditor editor;
     editor.Begin(settings);
     editor.Output(prompt.data(), prompt.size());
     Edited edited;
@@ -325,7 +325,7 @@ TEST(LineEditorRawTest, KeysOneByOneWithoutLineEditing) {
     settings.c_oflag = OPOST | ONLCR;
     settings.c_cc[VERASE] = 0x7F;
     settings.c_cc[VINTR] = 0x03;
-    static LineEditor editor;
+    LineEditor editor;
     editor.Begin(settings);
     std::string echo, lines;
     Echo out(Writer{[](void* context, const char* bytes, std::size_t size) {

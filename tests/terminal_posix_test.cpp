@@ -345,7 +345,7 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        static TerminalReplies replies;
+        TerminalReplies replies;
         replies.Clear(WindowSize{24, 80});
         replies.SetKeys(c.charset);
         for (int i = 0; i < c.questions; ++i) replies.Expect(2);
@@ -368,7 +368,7 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
 
 // The answers about colours are kept, however they end.
 TEST(TerminalRepliesTest, KeepsTheColourAnswers) {
-    static TerminalReplies replies;
+    TerminalReplies replies;
     replies.Clear(WindowSize{24, 80});
     replies.Expect(0);
     const std::string answers =

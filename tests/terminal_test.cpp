@@ -691,7 +691,7 @@ TEST(TerminalTest, InTheBackgroundAfterAStop) {
     run.later = {{600, "1\r", 0}};
     run.terminal.start_row = 5;
     const TerminalSession session = RunInTerminal(run);
-    EXPECT_EQ(session.stops, "EE");  // at the stop, and when it would read in the background
+    EXPECT_EQ(session.stops, "EE");                    // at the stop, and when it would read in the background
     EXPECT_EQ(Count(session.drawn, "Input 1-6:"), 2);  // the menu, and its line again after fg alone
     EXPECT_NE(session.drawn.find("chessboard\n 6.Goodbye! Input 1-6:1\n" + kUtf8Board), std::string::npos)
         << session.drawn;
