@@ -2,7 +2,8 @@
 // unchanged and in order, the answers never keys, however the bytes are cut
 // into reads. The first byte chooses how the rest is read:
 // - even: a recipe of keys and answers (ModelStream), cut into reads, whose
-//   keys must come out exactly; with bit 2 set, no position was asked;
+//   keys must come out exactly; with bit 2 set, no position was asked; bits
+//   3 and 4 choose the keys' charset (any, UTF-8, GBK);
 // - 3 (mod 4): a terminal's bytes as they came, marked (Marked): keys and
 //   answers in turn, each ended by a NUL. The marks must hold (every answer
 //   one that the filter must take, no key that it could take for one), or
@@ -23,6 +24,7 @@
 namespace {
 
 const int kQuestions = 4;
+const KeyCharset kCharsets[] = {KeyCharset::kOther, KeyCharset::kUtf8, KeyCharset::kGbk};
 
 // Takes bytes from the fuzzer's input, zero once it has run out.
 class Input {
@@ -55,9 +57,26 @@ struct Form {
 };
 const Form kForms[] = {{"\033[", "\033]", "\033\\"}, {"\x9B", "\x9D", "\x9C"}, {"\xC2\x9B", "\xC2\x9D", "\xC2\x9C"}};
 
+// A key as typed in `charset`: in GBK one byte below 0x80 or a whole
+// character; elsewhere any byte, but in UTF-8 no C1 control's second byte
+// after 0xC2.
+std::string Key(Input& input, KeyCharset charset, const std::string& before) {
+    char key = static_cast<char>(input.Next());
+    if (charset == KeyCharset::kGbk && (key & 0x80) != 0) {
+        const char trail = static_cast<char>(0x40 + input.Next() % 0xBF);
+        return std::string{static_cast<char>(0x81 + (key & 0x7F) % 0x7E), trail == '\x7F' ? 'k' : trail};
+    }
+    const bool after_c2 = !before.empty() && before.back() == '\xC2';
+    const bool raw_c1 = key == '\x9B' || key == '\x9D';
+    if (key == '\033' || (raw_c1 && (charset != KeyCharset::kUtf8 || after_c2))) key = 'k';
+    return std::string(1, key);
+}
+
 // `reports_are_answers` if the questions asked for a position: then a
-// report is an answer for the rest of the run; otherwise it is a key.
-ModelStream Build(Input& input, bool reports_are_answers) {
+// report is an answer for the rest of the run; otherwise it is a key. The
+// keys come in `charset`, and the answers in the forms it leaves room for:
+// 7-bit always, raw 8-bit in an 8-bit charset, 8-bit in UTF-8 but in GBK.
+ModelStream Build(Input& input, bool reports_are_answers, KeyCharset charset) {
     ModelStream stream;
     // A backslash (or 8-bit ST) now would make that end ST, and [ or ] the
     // start of another answer, which cuts the string short.
@@ -67,28 +86,32 @@ ModelStream Build(Input& input, bool reports_are_answers) {
         const unsigned kind = input.Next() % 6;
         // After a typed 0xC2, a raw 8-bit answer would read as one in UTF-8.
         const bool after_c2 = !stream.bytes.empty() && stream.bytes.back() == '\xC2';
-        const unsigned form_index = input.Next() % 3;
-        const Form& form = kForms[after_c2 && form_index == 1 ? 0 : form_index];
+        unsigned form_index = input.Next() % 3;
+        const bool unfit = (charset == KeyCharset::kUtf8 && form_index == 1) ||
+                           (charset == KeyCharset::kGbk && form_index != 0) || (after_c2 && form_index == 1);
+        if (unfit) form_index = 0;
         switch (kind) {
             case 0: {
-                char key = static_cast<char>(input.Next());
-                const bool after_escape = key == '\\' || key == '\x9C' || key == '[' || key == ']';
-                if (key == '\033' || key == '\x9B' || key == '\x9D' || (after_bare_escape && after_escape)) key = 'k';
+                std::string key = Key(input, charset, stream.bytes);
+                const bool after_escape = key[0] == '\\' || key[0] == '\x9C' || key[0] == '[' || key[0] == ']';
+                if (after_bare_escape && after_escape) key = "k";
                 stream.bytes += key;
                 stream.keys += key;
                 after_bare_escape = false;
                 continue;
             }
-            case 1:  // a cursor report
-                answer = std::string(form.csi) + std::to_string(1 + input.Next() % 24) + ";" +
+            case 1:  // a cursor report, which is keys where no position was asked: in 7-bit form, as a key sends it
+                if (!reports_are_answers) form_index = 0;
+                answer = std::string(kForms[form_index].csi) + std::to_string(1 + input.Next() % 24) + ";" +
                          std::to_string(1 + input.Next() % 80) + "R";
                 if (!reports_are_answers) stream.keys += answer;
                 break;
             case 2:
-                answer = std::string(form.csi) + "?" + std::to_string(input.Next()) + ";" +
+                answer = std::string(kForms[form_index].csi) + "?" + std::to_string(input.Next()) + ";" +
                          std::to_string(input.Next()) + "c";
                 break;
             default: {  // a string, ended by ST, BEL or a bare ESC, at most 64 bytes in all (7-bit)
+                const Form& form = kForms[form_index];
                 const unsigned end = input.Next() % 3;
                 answer = form.osc + Printable(input, input.Next() % (end == 0 ? 61 : 62));
                 answer += end == 0 ? form.st : end == 1 ? "\a" : "\033";
@@ -254,9 +277,13 @@ bool Marked(const std::string& marked, ModelStream& stream) {
 // Feeds `bytes` to a new filter, after kQuestions questions (with two
 // position requests each, if `positions_asked`), in reads of the sizes that
 // `input` gives.
-std::string Filter(const std::string& bytes, bool positions_asked, Input& input) {
+std::string Filter(const std::string& bytes,
+                   bool positions_asked,
+                   Input& input,
+                   KeyCharset charset = KeyCharset::kOther) {
     TerminalReplies replies;
     replies.Clear(WindowSize{24, 80});
+    replies.SetKeys(charset);
     for (int i = 0; i < kQuestions; ++i) replies.Expect(positions_asked ? 2 : 0);
     std::string keys;
     for (std::size_t at = 0; at < bytes.size();) {
@@ -277,9 +304,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data + 1, size - 1);
     if (data[0] % 2 == 0) {
         const bool positions_asked = (data[0] & 4) == 0;
-        const ModelStream stream = Build(input, positions_asked);
+        const KeyCharset charset = kCharsets[(data[0] >> 3) % 3];
+        const ModelStream stream = Build(input, positions_asked, charset);
         Input cuts(data, size);
-        if (Filter(stream.bytes, positions_asked, cuts) != stream.keys) std::abort();
+        if (Filter(stream.bytes, positions_asked, cuts, charset) != stream.keys) std::abort();
     } else if (data[0] % 4 == 3) {
         ModelStream stream;
         if (!Marked(std::string(reinterpret_cast<const char*>(data + 1), size - 1), stream)) return -1;  // not kept

@@ -34,30 +34,13 @@ int BoundedNumber(const char*& digits, int limit) {
 
 }  // namespace
 
-// What can start an answer: ESC, or an 8-bit introducer where the keys'
-// charset leaves room for one.
+// What can start an answer: ESC, or an 8-bit form where the keys' charset
+// leaves room for one: raw in an 8-bit charset, in UTF-8 its own. In GBK,
+// where any byte from 0x81 up may start a character, none.
 bool TerminalReplies::Starts(char byte) const {
     if (byte == kEscape) return true;
-    if (byte == kCsi || byte == kOsc)
-        return charset_ == KeyCharset::kOther || (charset_ == KeyCharset::kGbk && character_left_ == 0);
+    if (byte == kCsi || byte == kOsc) return charset_ == KeyCharset::kOther;
     return byte == kUtf8C1 && charset_ != KeyCharset::kGbk;
-}
-
-// A key given out; in GBK, where a character among the keys stands: a lead
-// byte (0x81 to 0xFE) wants one more, or three where a digit follows it.
-void TerminalReplies::Emit(char byte, char* keys, std::size_t& length) {
-    keys[length++] = byte;
-    if (charset_ != KeyCharset::kGbk) return;
-    const unsigned char value = static_cast<unsigned char>(byte);
-    if (character_left_ == 0) {
-        character_left_ = value >= 0x81 && value <= 0xFE ? 1 : 0;
-        four_byte_ = false;
-    } else if (character_left_ == 1 && !four_byte_ && IsDigit(byte)) {
-        four_byte_ = true;
-        character_left_ = 2;
-    } else {
-        --character_left_;
-    }
 }
 
 // All the position requests asked so far.
@@ -76,7 +59,6 @@ void TerminalReplies::Clear(WindowSize window) {
     reports_ = 0;
     sequence_size_ = normal_size_ = 0;
     discarding_ = Discarding::kNothing;
-    character_left_ = 0;
     colours_ = ColourAnswers{};
 }
 
@@ -231,10 +213,9 @@ void TerminalReplies::TakeString() {
 void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     if (discarding_ != Discarding::kNothing && Discards(byte)) return;
     if (sequence_size_ == 0 && !Starts(byte)) {
-        Emit(byte, keys, length);
+        keys[length++] = byte;
         return;
     }
-    if (sequence_size_ == 0) character_left_ = 0;  // no answer comes inside a character
     sequence_[sequence_size_++] = byte;
     Normalize();
     switch (Classify()) {
@@ -279,7 +260,7 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     const std::size_t rest_size = sequence_size_ - 1;
     std::memcpy(rest, sequence_ + 1, rest_size);
     sequence_size_ = 0;
-    Emit(sequence_[0], keys, length);
+    keys[length++] = sequence_[0];
     for (std::size_t at = 0; at < rest_size; ++at) Step(rest[at], keys, length);
 }
 

@@ -37,7 +37,8 @@ struct CursorPosition {
 // 0x9D, ST 0x9C) or as UTF-8 (0xC2 0x9B ...); a raw one right after a
 // typed 0xC2 reads as UTF-8. Where keys come in a multibyte charset, no
 // byte of a character is taken for one: in UTF-8 only the UTF-8 form is an
-// answer, and in GBK (GB18030) no byte that ends a character. Malformed
+// answer, and in GBK (GB18030), whose characters may start with any byte
+// from 0x81 up, none is (a GBK terminal answers in 7-bit form). Malformed
 // answers (a NUL in them, a negative number, ";;"), answers cut short by
 // another (a string by ESC [ or ESC ]), and answers too long to be one are
 // dropped whole, never keys. The answers about colours are kept.
@@ -101,7 +102,6 @@ private:
     Match ClassifyString() const;
     bool Discards(char byte);
     bool Starts(char byte) const;
-    void Emit(char byte, char* keys, std::size_t& length);
     int ReportsAsked() const;
     void Normalize();
     void Step(char byte, char* keys, std::size_t& length);
@@ -125,8 +125,6 @@ private:
     int discarded_ = 0;
     char last_discarded_ = 0;
     KeyCharset charset_ = KeyCharset::kOther;
-    int character_left_ = 0;  // bytes still to come of a GBK character among the keys
-    bool four_byte_ = false;  // of one in GB18030's four-byte form
 };
 
 #endif

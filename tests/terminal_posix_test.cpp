@@ -304,16 +304,16 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
          0,
          1,
          KeyCharset::kUtf8},
-        // In GBK, a byte that ends a character (two bytes, or four in
-        // GB18030) is never one either; after the character, it is.
-        {"TrailBytesInGbk",
+        // In GBK, whose characters may start with any byte from 0x81 up,
+        // there is no 8-bit answer at all: a GBK terminal answers in 7-bit form.
+        {"NoEightBitAnswersInGbk",
          {"\xC2\x9B\x81\x9D"
-          "1;x\x07\x81\x30\x9B\x30"
-          "1\xB0\xA1\x9B?62;22c\n"},
+          "1;x\x07\x9D\xDC\x9B\xA1"
+          "1\x1B[?62;22c\n"},
          {},
          "\xC2\x9B\x81\x9D"
-         "1;x\x07\x81\x30\x9B\x30"
-         "1\xB0\xA1\n",
+         "1;x\x07\x9D\xDC\x9B\xA1"
+         "1\n",
          1,
          1,
          KeyCharset::kGbk},
