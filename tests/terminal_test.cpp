@@ -741,11 +741,27 @@ namespace {
 // shell.
 struct Quirk {
     const char* name;
-    TerminalRun run;
-    std::string screen_ending;  // how the screen ends
-    int menus, status, signal;
-    long most_ms;  // until the end
+    TerminalRun run{};
+    std::string screen_ending{};  // how the screen ends
+    int menus = 1, status = 0, signal = 0;
+    long most_ms = 1000;  // until the end
+
+    Quirk& Typing(std::string keys) { return run.keys = std::move(keys), *this; }
+    Quirk& EndsWith(std::string ending) { return screen_ending = std::move(ending), *this; }
+    Quirk& Menus(int count) { return menus = count, *this; }
+    Quirk& Exits(int exit_status) { return status = exit_status, *this; }
+    Quirk& KilledBy(int killing) { return status = -1, signal = killing, *this; }
+    Quirk& Within(long ms) { return most_ms = ms, *this; }
+    Quirk& Playing(void (*play)(TerminalRun&)) { return play(run), *this; }
 };
+
+// A terminal that starts the program on row 5, where an answer taken for
+// keys would choose Purple.
+Quirk Terminal(const char* name) {
+    Quirk quirk{name};
+    quirk.run.terminal.start_row = 5;
+    return quirk;
+}
 
 void PrintTo(const Quirk& quirk, std::ostream* os) { *os << quirk.name; }
 
@@ -769,21 +785,6 @@ TEST_P(QuirkyTerminalTest, ActsAsADumbTerminalWould) {
     EXPECT_LT(session.until_end.count(), quirk.most_ms);
 }
 
-Quirk Case(const char* name,
-           std::string keys,
-           std::string screen_ending,
-           int menus,
-           int status,
-           int signal,
-           long most_ms,
-           void (*play)(TerminalRun&)) {
-    Quirk quirk{name, TerminalRun{}, std::move(screen_ending), menus, status, signal, most_ms};
-    quirk.run.keys = std::move(keys);
-    quirk.run.terminal.start_row = 5;
-    play(quirk.run);
-    return quirk;
-}
-
 const std::string kMenu = WithCrLf(expected::Utf8Menu());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -792,152 +793,119 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A signal ends the program within the second that a terminal is
         // given, wherever in it the signal comes.
-        Case("SignalIntoTheWaitOfASilentTerminal",
-             "",
-             "Input 1-6:^C",
-             1,
-             -1,
-             SIGINT,
-             1400,
-             [](TerminalRun& run) {
-                 run.terminal.answers = false;
-                 run.later = {{600, "", SIGINT}};
-             }),
+        Terminal("SignalIntoTheWaitOfASilentTerminal")
+            .EndsWith("Input 1-6:^C")
+            .KilledBy(SIGINT)
+            .Within(1400)
+            .Playing([](TerminalRun& run) {
+                run.terminal.answers = false;
+                run.later = {{600, "", SIGINT}};
+            }),
         // Ctrl-C typed right behind the answers, which the terminal
         // has queued together: the answers are not lost, and the
         // program ends at once.
-        Case("CtrlCRightBehindTheAnswers",
-             "",
-             "Input 1-6:^C",
-             1,
-             -1,
-             SIGINT,
-             500,
-             [](TerminalRun& run) { run.terminal.after_attributes = "\x03"; }),
+        Terminal("CtrlCRightBehindTheAnswers")
+            .EndsWith("Input 1-6:^C")
+            .KilledBy(SIGINT)
+            .Within(500)
+            .Playing([](TerminalRun& run) { run.terminal.after_attributes = "\x03"; }),
         // Answers in 8-bit form, raw or in UTF-8, and answers that an
         // earlier program left, are answers too.
         // Raw 8-bit answers come from a terminal of an 8-bit
         // charset; in UTF-8 they are in UTF-8.
-        Case("EightBitAnswers",
-             "1\r",
-             "1\r\n" + Colour("ff/ff/00", "93;40") + WithCrLf(expected::Board("??")),
-             1,
-             0,
-             0,
-             800,
-             [](TerminalRun& run) {
-                 run.terminal.form = PlayedTerminal::Form::kEightBit;
-                 run.environment = {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + kLocales, "TERM=xterm"};
-             }),
-        Case("EightBitAnswersInUtf8",
-             "1\r",
-             kMenu + "1\r\n" + kYellowBoard,
-             1,
-             0,
-             0,
-             800,
-             [](TerminalRun& run) { run.terminal.form = PlayedTerminal::Form::kEightBitUtf8; }),
-        Case("AnEarlierProgramsAnswersFirst",
-             "3\r",
-             kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()),
-             1,
-             0,
-             0,
-             800,
-             [](TerminalRun& run) { run.terminal.left_over = "\x1B[?62;22c\x1B[5;1R"; }),
+        Terminal("EightBitAnswers")
+            .Typing("1\r")
+            .EndsWith("1\r\n" + Colour("ff/ff/00", "93;40") + WithCrLf(expected::Board("??")))
+            .Within(800)
+            .Playing([](TerminalRun& run) {
+                run.terminal.form = PlayedTerminal::Form::kEightBit;
+                run.environment = {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + kLocales, "TERM=xterm"};
+            }),
+        Terminal("EightBitAnswersInUtf8")
+            .Typing("1\r")
+            .EndsWith(kMenu + "1\r\n" + kYellowBoard)
+            .Within(800)
+            .Playing([](TerminalRun& run) { run.terminal.form = PlayedTerminal::Form::kEightBitUtf8; }),
+        Terminal("AnEarlierProgramsAnswersFirst")
+            .Typing("3\r")
+            .EndsWith(kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))
+            .Within(800)
+            .Playing([](TerminalRun& run) { run.terminal.left_over = "\x1B[?62;22c\x1B[5;1R"; }),
         // Malformed answers are dropped whole, and a report after the
         // question's end is an answer still: neither chooses Purple.
-        Case("MalformedAnswersAndALateReport",
-             "1\r",
-             kMenu + "1\r\n" + kYellowBoard,
-             1,
-             0,
-             0,
-             800,
-             [](TerminalRun& run) {
-                 run.terminal.left_over = "\x1B[5;;1R\x1B[-5;1R\x1B]4;" + std::string(70, '5') + "\a";
-                 run.terminal.after_attributes = "\x1B[5;1R";
-             }),
+        Terminal("MalformedAnswersAndALateReport")
+            .Typing("1\r")
+            .EndsWith(kMenu + "1\r\n" + kYellowBoard)
+            .Within(800)
+            .Playing([](TerminalRun& run) {
+                run.terminal.left_over = "\x1B[5;;1R\x1B[-5;1R\x1B]4;" + std::string(70, '5') + "\a";
+                run.terminal.after_attributes = "\x1B[5;1R";
+            }),
         // Once the answers are in, Ctrl-C at the prompt ends the program.
-        Case("CtrlCAtThePrompt", "\x03", "Input 1-6:^C", 1, -1, SIGINT, 500, [](TerminalRun&) {}),
+        Terminal("CtrlCAtThePrompt").Typing("\x03").EndsWith("Input 1-6:^C").KilledBy(SIGINT).Within(500),
         // Ctrl-S holds the output, the echo of 3 with it; Ctrl-C
         // still ends the program, and lets the output go on, the
         // held echo dropped as the terminal drops it.
-        Case("CtrlCWhileCtrlSHoldsTheOutput",
-             "\x13"
-             "3\x03",
-             "Input 1-6:^C",
-             1,
-             -1,
-             SIGINT,
-             500,
-             [](TerminalRun&) {}),
+        Terminal("CtrlCWhileCtrlSHoldsTheOutput")
+            .Typing("\x13"
+                    "3\x03")
+            .EndsWith("Input 1-6:^C")
+            .KilledBy(SIGINT)
+            .Within(500),
         // And so does a signal sent meanwhile.
-        Case("SignalWhileCtrlSHoldsTheOutput",
-             "\x13"
-             "3",
-             "Input 1-6:",
-             1,
-             -1,
-             SIGTERM,
-             1000,
-             [](TerminalRun& run) {
-                 run.later = {{300, "", SIGTERM}};
-             }),
+        Terminal("SignalWhileCtrlSHoldsTheOutput")
+            .Typing("\x13"
+                    "3")
+            .EndsWith("Input 1-6:")
+            .KilledBy(SIGTERM)
+            .Within(1000)
+            .Playing([](TerminalRun& run) {
+                run.later = {{300, "", SIGTERM}};
+            }),
         // Ctrl-C while the board waits for late answers ends the program
         // there, once they are in: no board, nothing left for the shell.
-        Case("CtrlCWhileTheBoardWaits",
-             "1\r\x03",
-             "Input 1-6:1\r\n^C",
-             1,
-             -1,
-             SIGINT,
-             900,
-             [](TerminalRun& run) {
-                 run.terminal.answers_after_ms = 300;
-                 run.keys_before_answers = true;
-             }),
+        Terminal("CtrlCWhileTheBoardWaits")
+            .Typing("1\r\x03")
+            .EndsWith("Input 1-6:1\r\n^C")
+            .KilledBy(SIGINT)
+            .Within(900)
+            .Playing([](TerminalRun& run) {
+                run.terminal.answers_after_ms = 300;
+                run.keys_before_answers = true;
+            }),
         // Keys typed between Ctrl-Z and the stop are input once it goes on,
         // on the prompt's line shown again.
-        Case("KeysTypedAfterCtrlZ",
-             "",
-             "chessboard\r\n\r 6.Goodbye! Input 1-6:1\r\n" + kYellowBoard,
-             2,
-             0,
-             0,
-             3000,
-             [](TerminalRun& run) {
-                 run.later = {{0, "", SIGTSTP}, {0, "1\r", 0}};
-             }),
+        Terminal("KeysTypedAfterCtrlZ")
+            .EndsWith("chessboard\r\n\r 6.Goodbye! Input 1-6:1\r\n" + kYellowBoard)
+            .Menus(2)
+            .Within(3000)
+            .Playing([](TerminalRun& run) {
+                run.later = {{0, "", SIGTSTP}, {0, "1\r", 0}};
+            }),
         // Answers that nothing ends are read as they come, not left for the
         // shell when a signal ends the program.
-        Case("SignalWithAnswersButNoEnd",
-             "",
-             "Input 1-6:",
-             1,
-             -1,
-             SIGTERM,
-             3000,
-             [](TerminalRun& run) {
-                 run.terminal.answers_attributes = false;
-                 run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
-                 run.later = {{500, "", SIGTERM}};
-             }),
+        Terminal("SignalWithAnswersButNoEnd")
+            .EndsWith("Input 1-6:")
+            .KilledBy(SIGTERM)
+            .Within(3000)
+            .Playing([](TerminalRun& run) {
+                run.terminal.answers_attributes = false;
+                run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
+                run.later = {{500, "", SIGTERM}};
+            }),
         // urxvt ends a string with a bare ESC: Enter after it is a key, and
         // the answer no keys. Enter, then 66 and Enter, as with TERM=dumb:
         // a second menu, then the farewell.
-        Case("BareEscapeAnswerThenEnter",
-             "\r66\r",
-             "\r\n66\r\n" + kMenu + "\r\nGoodbye!\r\n",
-             2,
-             0,
-             0,
-             3000,
-             [](TerminalRun& run) {
-                 run.terminal.answers_cursor = run.terminal.answers_attributes = false;
-                 run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
-                 run.terminal.bare_escape_ends_strings = true;
-             })),
+        Terminal("BareEscapeAnswerThenEnter")
+            .Typing("\r66\r")
+            .EndsWith("\r\n66\r\n" + kMenu + "\r\nGoodbye!\r\n")
+            .Menus(2)
+            .Within(3000)
+            .Playing([](TerminalRun& run) {
+                run.terminal.answers_cursor = run.terminal.answers_attributes = false;
+                run.terminal.colours = {{"10", "rgb:ffff/ffff/ffff"}};
+                run.terminal.bare_escape_ends_strings = true;
+            })),
     ByName());
 
 }  // namespace
