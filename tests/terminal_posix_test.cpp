@@ -140,210 +140,178 @@ TEST(GbkToTerminalTest, LargestInputFitsTheOutput) {
 // meanwhile: the Escape key, arrows and report-like keys included. Each
 // case asks one question (two reports, then the attributes that end it) of
 // a 24 x 80 window, unless it says otherwise.
+// Bytes a terminal sends, read in pieces after `questions` questions of two
+// position requests each: the reports, the keys and how many questions are
+// still due after them.
+struct ReadingCase {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<std::pair<int, int>> reports = {};  // 0, 0: outside the window
+    std::string keys = "";
+    int due_after = 0;
+    int questions = 1;
+    KeyCharset charset = KeyCharset::kOther;  // of the keys
+
+    ReadingCase& Reports(std::vector<std::pair<int, int>> taken) { return reports = std::move(taken), *this; }
+    ReadingCase& Keys(std::string left) { return keys = std::move(left), *this; }
+    ReadingCase& Due(int due) { return due_after = due, *this; }
+    ReadingCase& Questions(int asked) { return questions = asked, *this; }
+    ReadingCase& In(KeyCharset keys_charset) { return charset = keys_charset, *this; }
+};
+
+ReadingCase Reading(const char* name, std::vector<std::string> pieces) { return ReadingCase{name, std::move(pieces)}; }
+
 TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> pieces;
-        std::vector<std::pair<int, int>> reports;  // 0, 0: outside the window
-        std::string keys;
-        int due_after;
-        int questions;
-        KeyCharset charset = KeyCharset::kOther;  // of the keys
-    };
-    const Case cases[] = {
-        {"Plain", {"\x1B[3;1R\x1B[3;3R\x1B[?62;22c"}, {{3, 1}, {3, 3}}, "", 0, 1},
-        {"Split", {"\x1B", "[12", ";1", "R\x1B[12;2", "R\x1B[", "?6", "2;22c"}, {{12, 1}, {12, 2}}, "", 0, 1},
-        {"KeysAround", {"6\n\x1B[1;1R", "x\x1B[1;3R7\x1B[?62;22c8"}, {{1, 1}, {1, 3}}, "6\nx78", 0, 1},
-        {"EscapeKeyFirst", {"\x1B\x1B[1;1R"}, {{1, 1}}, "\x1B", 1, 1},
-        {"ArrowKey", {"\x1B[A\x1B[2;5R"}, {{2, 5}}, "\x1B[A", 1, 1},
+    const ReadingCase cases[] = {
+        Reading("Plain", {"\x1B[3;1R\x1B[3;3R\x1B[?62;22c"}).Reports({{3, 1}, {3, 3}}),
+        Reading("Split", {"\x1B", "[12", ";1", "R\x1B[12;2", "R\x1B[", "?6", "2;22c"}).Reports({{12, 1}, {12, 2}}),
+        Reading("KeysAround", {"6\n\x1B[1;1R", "x\x1B[1;3R7\x1B[?62;22c8"}).Reports({{1, 1}, {1, 3}}).Keys("6\nx78"),
+        Reading("EscapeKeyFirst", {"\x1B\x1B[1;1R"}).Reports({{1, 1}}).Keys("\x1B").Due(1),
+        Reading("ArrowKey", {"\x1B[A\x1B[2;5R"}).Reports({{2, 5}}).Keys("\x1B[A").Due(1),
         // Sequences that end in R answer the position request: malformed,
         // they are dropped whole; other sequences are keys.
-        {"MalformedReports",
-         {"\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[-5;1R\x1B[5;;1R\x1B[5;1" + std::string(1, '\0') + "R\x1B[1n"},
-         {},
-         "\x1B[1n",
-         1,
-         1},
-        {"CutShortByAnother", {"\x1B[5;\x1B[2;3R\x1B[?6", "2\x1B[?62;22c"}, {{2, 3}}, "", 1, 1},
-        {"OverlongReport", {"\x1B[1;" + std::string(100, '5'), "R7"}, {}, "7", 1, 1},
-        {"CutOffWaits", {"\x1B[1;1R\x1B[1;"}, {{1, 1}}, "", 1, 1},
-        {"OutsideTheWindow", {"\x1B[25;1R\x1B[1;81R\x1B[0;1R"}, {{0, 0}, {0, 0}, {0, 0}}, "", 1, 1},
-        {"BeyondInt",
-         {"\x1B[1;2147483648R\x1B[1;4294967297R\x1B[99999999999999999999;1R"},
-         {{0, 0}, {0, 0}, {0, 0}},
-         "",
-         1,
-         1},
-        {"LastColumn", {"\x1B[24;80R"}, {{24, 80}}, "", 1, 1},
+        Reading("MalformedReports",
+                {"\x1B[;R\x1B[1;2;3R\x1B[5R\x1B[-5;1R\x1B[5;;1R\x1B[5;1" + std::string(1, '\0') + "R\x1B[1n"})
+            .Keys("\x1B[1n")
+            .Due(1),
+        Reading("CutShortByAnother", {"\x1B[5;\x1B[2;3R\x1B[?6", "2\x1B[?62;22c"}).Reports({{2, 3}}).Due(1),
+        Reading("OverlongReport", {"\x1B[1;" + std::string(100, '5'), "R7"}).Keys("7").Due(1),
+        Reading("CutOffWaits", {"\x1B[1;1R\x1B[1;"}).Reports({{1, 1}}).Due(1),
+        Reading("OutsideTheWindow", {"\x1B[25;1R\x1B[1;81R\x1B[0;1R"}).Reports({{0, 0}, {0, 0}, {0, 0}}).Due(1),
+        Reading("BeyondInt", {"\x1B[1;2147483648R\x1B[1;4294967297R\x1B[99999999999999999999;1R"})
+            .Reports({{0, 0}, {0, 0}, {0, 0}})
+            .Due(1),
+        Reading("LastColumn", {"\x1B[24;80R"}).Reports({{24, 80}}).Due(1),
         // Once a position has been asked, a key like a report (xterm's
         // Ctrl-F3) is a report, as late as it comes.
-        {"ReportLikeKeyAfterTheAnswers",
-         {"\x1B[1;5R\x1B[1;6R\x1B[?62;22c\x1B[1;5R"},
-         {{1, 5}, {1, 6}, {1, 5}},
-         "",
-         0,
-         1},
+        Reading("ReportLikeKeyAfterTheAnswers", {"\x1B[1;5R\x1B[1;6R\x1B[?62;22c\x1B[1;5R"})
+            .Reports({{1, 5}, {1, 6}, {1, 5}}),
         // Nothing asked: a report is keys, but a string, which no key sends, is
         // an answer still (GNU screen's come after its own).
-        {"NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}, {}, "\x1B[1;1R", 0, 0},
-        {"AltBracketIsKeys", {"\x1B]1\n"}, {}, "\x1B]1\n", 0, 0},
-        {"TwoQuestions",
-         {"\x1B[1;80R\x1B[1;80R\x1B[?62;22c\x1B[2;1R\x1B[2;3R\x1B[?62;22c"},
-         {{1, 80}, {1, 80}, {2, 1}, {2, 3}},
-         "",
-         0,
-         2},
+        Reading("NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}).Keys("\x1B[1;1R").Questions(0),
+        Reading("AltBracketIsKeys", {"\x1B]1\n"}).Keys("\x1B]1\n").Questions(0),
+        Reading("TwoQuestions", {"\x1B[1;80R\x1B[1;80R\x1B[?62;22c\x1B[2;1R\x1B[2;3R\x1B[?62;22c"})
+            .Reports({{1, 80}, {1, 80}, {2, 1}, {2, 3}})
+            .Questions(2),
         // Strings, ended by ST, BEL, or a bare ESC (urxvt).
-        {"Strings",
-         {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\",
-          "\x1B]11;rgb:0/0/0\x07\x1B]4;12;rgb:5c/5c/ff\x1B",
-          "\x1B[1;1R\x1B[1;2R\x1B[?6c"},
-         {{1, 1}, {1, 2}},
-         "",
-         0,
-         1},
-        {"TooLongForAnAnswer",
-         {"\x1B]" + std::string(70, '4') +
-          "\x07"
-          "1\x1B]" +
-          std::string(70, '5') +
-          "\x1B\\"
-          "2"},
-         {},
-         "12",
-         1,
-         1},
-        {"TooLongWithPossibleEnds",
-         {"\x1B]" + std::string(70, '\xC2') +
-          "\x07"
-          "1"},
-         {},
-         "1",
-         1,
-         1},
-        {"StringWithANul",
-         {"\x1B]10;rgb:0" + std::string(1, '\0') +
-          "/0/0\x07"
-          "3"},
-         {},
-         "3",
-         1,
-         1},
+        Reading("Strings",
+                {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\",
+                 "\x1B]11;rgb:0/0/0\x07\x1B]4;12;rgb:5c/5c/ff\x1B",
+                 "\x1B[1;1R\x1B[1;2R\x1B[?6c"})
+            .Reports({{1, 1}, {1, 2}}),
+        Reading("TooLongForAnAnswer",
+                {"\x1B]" + std::string(70, '4') +
+                 "\x07"
+                 "1\x1B]" +
+                 std::string(70, '5') +
+                 "\x1B\\"
+                 "2"})
+            .Keys("12")
+            .Due(1),
+        Reading("TooLongWithPossibleEnds",
+                {"\x1B]" + std::string(70, '\xC2') +
+                 "\x07"
+                 "1"})
+            .Keys("1")
+            .Due(1),
+        Reading("StringWithANul",
+                {"\x1B]10;rgb:0" + std::string(1, '\0') +
+                 "/0/0\x07"
+                 "3"})
+            .Keys("3")
+            .Due(1),
         // A bare ESC ends a string whatever follows it, Enter included, and
         // what follows is a key again.
-        {"BareEscapeThenEnter", {"\x1B]10;rgb:ffff/ffff/ffff\x1B", "\n"}, {}, "\n", 1, 1},
-        {"BareEscapeThenTab", {"\x1B]10;rgb:ffff/ffff/ffff\x1B\t6\n"}, {}, "\t6\n", 1, 1},
+        Reading("BareEscapeThenEnter", {"\x1B]10;rgb:ffff/ffff/ffff\x1B", "\n"}).Keys("\n").Due(1),
+        Reading("BareEscapeThenTab", {"\x1B]10;rgb:ffff/ffff/ffff\x1B\t6\n"}).Keys("\t6\n").Due(1),
         // The longest answer is 64 bytes with any end; one more is keys.
-        {"LongestEndedByBel", {"\x1B]" + std::string(61, 'x') + "\x07"}, {}, "", 1, 1},
-        {"LongestEndedBySt", {"\x1B]" + std::string(60, 'x') + "\x1B\\"}, {}, "", 1, 1},
-        {"LongestEndedByBareEscape", {"\x1B]" + std::string(61, 'x') + "\x1B", "6"}, {}, "6", 1, 1},
+        Reading("LongestEndedByBel", {"\x1B]" + std::string(61, 'x') + "\x07"}).Due(1),
+        Reading("LongestEndedBySt", {"\x1B]" + std::string(60, 'x') + "\x1B\\"}).Due(1),
+        Reading("LongestEndedByBareEscape", {"\x1B]" + std::string(61, 'x') + "\x1B", "6"}).Keys("6").Due(1),
         // Longer ones are no answer a terminal gives: dropped whole all the same.
-        {"LongerEndedBySt", {"\x1B]" + std::string(61, 'x') + "\x1B\\"}, {}, "", 1, 1},
-        {"LongerEndedByBareEscape", {"\x1B]" + std::string(62, 'x') + "\x1B", "6"}, {}, "6", 1, 1},
+        Reading("LongerEndedBySt", {"\x1B]" + std::string(61, 'x') + "\x1B\\"}).Due(1),
+        Reading("LongerEndedByBareEscape", {"\x1B]" + std::string(62, 'x') + "\x1B", "6"}).Keys("6").Due(1),
         // The attributes, which no key sends, are an answer even when late.
-        {"LateAttributes", {"\x1B[?6", "2;22c6"}, {}, "6", 0, 0},
+        Reading("LateAttributes", {"\x1B[?6", "2;22c6"}).Keys("6").Questions(0),
         // xterm's own answer, as long as any terminal's.
-        {"XtermAttributes",
-         {"\x1B[1;1R\x1B[1;2R", "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c4\n"},
-         {{1, 1}, {1, 2}},
-         "4\n",
-         0,
-         1},
+        Reading("XtermAttributes", {"\x1B[1;1R\x1B[1;2R", "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c4\n"})
+            .Reports({{1, 1}, {1, 2}})
+            .Keys("4\n"),
         // Reports asked for are answers whatever comes before them: an
         // attributes answer left from an earlier program, or their own, if
         // the terminal sends them out of order.
-        {"AttributesBeforeTheReports",
-         {"\x1B[?62;22c\x1B[5;1R", "\x1B[5;2R\x1B[?62;22c3\n"},
-         {{5, 1}, {5, 2}},
-         "3\n",
-         0,
-         1},
+        Reading("AttributesBeforeTheReports", {"\x1B[?62;22c\x1B[5;1R", "\x1B[5;2R\x1B[?62;22c3\n"})
+            .Reports({{5, 1}, {5, 2}})
+            .Keys("3\n"),
         // 8-bit answers, raw (CSI 0x9B, OSC 0x9D, ST 0x9C) and in UTF-8.
-        {"EightBit",
-         {"\x9D"
-          "11;rgb:0/0/0\x9C\x9B"
-          "5;1R\x9B"
-          "5;",
-          "2R\x9B?62;22c3\n"},
-         {{5, 1}, {5, 2}},
-         "3\n",
-         0,
-         1},
-        {"EightBitInUtf8",
-         {"\xC2\x9D"
-          "11;rgb:0/0/0\xC2",
-          "\x9C\xC2\x9B"
-          "5;1R\xC2\x9B"
-          "5;2R\xC2\x9B?62;22c3\n"},
-         {{5, 1}, {5, 2}},
-         "3\n",
-         0,
-         1},
+        Reading("EightBit",
+                {"\x9D"
+                 "11;rgb:0/0/0\x9C\x9B"
+                 "5;1R\x9B"
+                 "5;",
+                 "2R\x9B?62;22c3\n"})
+            .Reports({{5, 1}, {5, 2}})
+            .Keys("3\n"),
+        Reading("EightBitInUtf8",
+                {"\xC2\x9D"
+                 "11;rgb:0/0/0\xC2",
+                 "\x9C\xC2\x9B"
+                 "5;1R\xC2\x9B"
+                 "5;2R\xC2\x9B?62;22c3\n"})
+            .Reports({{5, 1}, {5, 2}})
+            .Keys("3\n"),
         // Typed characters that share their bytes with the 8-bit forms.
-        {"PoundSignAndGbk", {"\xC2\xA3\x9B\x40\n"}, {}, "\xC2\xA3\x9B\x40\n", 1, 1},
+        Reading("PoundSignAndGbk", {"\xC2\xA3\x9B\x40\n"}).Keys("\xC2\xA3\x9B\x40\n").Due(1),
         // Where the keys are UTF-8, a byte inside a character is never an
         // 8-bit answer's: only the UTF-8 form is one.
-        {"ContinuationBytesInUtf8",
-         {"\xC3\x9D\xC3\x9C"
-          "3\xE4\xB8\x9D"
-          "ab\n"},
-         {},
-         "\xC3\x9D\xC3\x9C"
-         "3\xE4\xB8\x9D"
-         "ab\n",
-         1,
-         1,
-         KeyCharset::kUtf8},
-        {"EightBitInUtf8WhereKeysAreUtf8",
-         {"\xC2\x9D"
-          "11;rgb:0/0/0\xC2\x9C\xC2\x9B"
-          "5;1R\xC2\x9B"
-          "5;2R\xC2\x9B?62;22c3\n"},
-         {{5, 1}, {5, 2}},
-         "3\n",
-         0,
-         1,
-         KeyCharset::kUtf8},
+        Reading("ContinuationBytesInUtf8",
+                {"\xC3\x9D\xC3\x9C"
+                 "3\xE4\xB8\x9D"
+                 "ab\n"})
+            .Keys("\xC3\x9D\xC3\x9C"
+                  "3\xE4\xB8\x9D"
+                  "ab\n")
+            .Due(1)
+            .In(KeyCharset::kUtf8),
+        Reading("EightBitInUtf8WhereKeysAreUtf8",
+                {"\xC2\x9D"
+                 "11;rgb:0/0/0\xC2\x9C\xC2\x9B"
+                 "5;1R\xC2\x9B"
+                 "5;2R\xC2\x9B?62;22c3\n"})
+            .Reports({{5, 1}, {5, 2}})
+            .Keys("3\n")
+            .In(KeyCharset::kUtf8),
         // In GBK, whose characters may start with any byte from 0x81 up,
         // there is no 8-bit answer at all: a GBK terminal answers in 7-bit form.
-        {"NoEightBitAnswersInGbk",
-         {"\xC2\x9B\x81\x9D"
-          "1;x\x07\x9D\xDC\x9B\xA1"
-          "1\x1B[?62;22c\n"},
-         {},
-         "\xC2\x9B\x81\x9D"
-         "1;x\x07\x9D\xDC\x9B\xA1"
-         "1\n",
-         1,
-         1,
-         KeyCharset::kGbk},
+        Reading("NoEightBitAnswersInGbk",
+                {"\xC2\x9B\x81\x9D"
+                 "1;x\x07\x9D\xDC\x9B\xA1"
+                 "1\x1B[?62;22c\n"})
+            .Keys("\xC2\x9B\x81\x9D"
+                  "1;x\x07\x9D\xDC\x9B\xA1"
+                  "1\n")
+            .Due(1)
+            .In(KeyCharset::kGbk),
         // A string cut short by another answer: that one is an answer.
-        {"StringCutShortByAReport",
-         {"\x1B]11;rgb:0/0\x1B[5;1R\x1B[5;2R\x1B[?62;22c3\n"},
-         {{5, 1}, {5, 2}},
-         "3\n",
-         0,
-         1},
+        Reading("StringCutShortByAReport", {"\x1B]11;rgb:0/0\x1B[5;1R\x1B[5;2R\x1B[?62;22c3\n"})
+            .Reports({{5, 1}, {5, 2}})
+            .Keys("3\n"),
         // A string too long for an answer, never ended: a control key after
         // it (Ctrl-C, Enter), which no string holds, is a key again.
-        {"NeverEnded",
-         {"\x1B]11;" + std::string(3000, 'x'),
-          "\x03"
-          "1\n"},
-         {},
-         "\x03"
-         "1\n",
-         1,
-         1},
+        Reading("NeverEnded",
+                {"\x1B]11;" + std::string(3000, 'x'),
+                 "\x03"
+                 "1\n"})
+            .Keys("\x03"
+                  "1\n")
+            .Due(1),
         // A malformed attributes answer is dropped: it ends no question.
-        {"MalformedAttributes",
-         {"\x1B[5;1R\x1B[5;2R\x1B[?64;" + std::string(1, '\0') + "c3\n"},
-         {{5, 1}, {5, 2}},
-         "3\n",
-         1,
-         1},
+        Reading("MalformedAttributes", {"\x1B[5;1R\x1B[5;2R\x1B[?64;" + std::string(1, '\0') + "c3\n"})
+            .Reports({{5, 1}, {5, 2}})
+            .Keys("3\n")
+            .Due(1),
     };
-    for (const Case& c : cases) {
+    for (const ReadingCase& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalReplies replies;
         replies.Clear(WindowSize{24, 80});
