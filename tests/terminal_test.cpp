@@ -280,32 +280,41 @@ INSTANTIATE_TEST_SUITE_P(
 // left for the shell, as where the terminal edits the lines itself. An
 // end of file typed ahead ends the input; a lone ESC typed ahead, which
 // the terminal showed as ^[, is a key in the line, not shown again.
+// Keys typed before the start, then at the prompt, and what the screen
+// shows, the exit status and what is left for the shell.
+struct AheadCase {
+    std::string typed_ahead;
+    std::string keys = "", screen = "";
+    bool unedited = false;           // typed while a shell had line editing and echo off
+    bool not_editing_lines = false;  // at a terminal that was not editing lines (stty -icanon)
+    int status = 0;
+    std::string left_for_shell = "";
+
+    AheadCase& Then(std::string typed) { return keys = std::move(typed), *this; }
+    AheadCase& Shows(std::string shown) { return screen = std::move(shown), *this; }
+    AheadCase& Unedited() { return unedited = true, *this; }
+    AheadCase& NotEditingLines() { return not_editing_lines = true, *this; }
+    AheadCase& Exits(int exit_status) { return status = exit_status, *this; }
+    AheadCase& Leaves(std::string left) { return left_for_shell = std::move(left), *this; }
+};
+
+AheadCase TypedAhead(std::string keys) { return AheadCase{std::move(keys)}; }
+
 TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
-    struct Case {
-        std::string typed_ahead;
-        bool unedited, not_editing_lines;
-        std::string keys, screen;
-        int status = 0;
-        std::string left_for_shell = "";
+    const AheadCase cases[] = {
+        TypedAhead("6\r").Shows("6\n" + kUtf8Menu + "\n" + expected::Farewell()),
+        TypedAhead("3\r").Shows("3\n" + kUtf8Menu + "\n" + kUtf8Board),
+        TypedAhead("3").Then("\r").Shows("3" + kUtf8Menu + "\n" + kUtf8Board),
+        TypedAhead("3").Unedited().Then("\r").Shows(kUtf8Menu + "3\n" + kUtf8Board),
+        TypedAhead("3").NotEditingLines().Then("\r").Shows("3" + kUtf8Menu + "\n" + kUtf8Board),
+        TypedAhead("6\recho LEFT\r")
+            .Shows("6\necho LEFT\n" + kUtf8Menu + "\n" + expected::Farewell())
+            .Leaves("echo LEFT\n"),
+        TypedAhead("\x04").Shows(kUtf8Menu + "\n").Exits(1),
+        TypedAhead("12\x04").Shows("12" + kUtf8Menu + "\n" + kUtf8Board),
+        TypedAhead("\x1B").Then("\r6\r").Shows("^[" + kUtf8Menu + "\n" + kUtf8Menu + "6\n" + expected::Farewell()),
     };
-    const Case cases[] = {
-        {"6\r", false, false, "", "6\n" + kUtf8Menu + "\n" + expected::Farewell()},
-        {"3\r", false, false, "", "3\n" + kUtf8Menu + "\n" + kUtf8Board},
-        {"3", false, false, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
-        {"3", true, false, "\r", kUtf8Menu + "3\n" + kUtf8Board},
-        {"3", false, true, "\r", "3" + kUtf8Menu + "\n" + kUtf8Board},
-        {"6\recho LEFT\r",
-         false,
-         false,
-         "",
-         "6\necho LEFT\n" + kUtf8Menu + "\n" + expected::Farewell(),
-         0,
-         "echo LEFT\n"},
-        {"\x04", false, false, "", kUtf8Menu + "\n", 1},
-        {"12\x04", false, false, "", "12" + kUtf8Menu + "\n" + kUtf8Board},
-        {"\x1B", false, false, "\r6\r", "^[" + kUtf8Menu + "\n" + kUtf8Menu + "6\n" + expected::Farewell()},
-    };
-    for (const Case& c : cases) {
+    for (const AheadCase& c : cases) {
         SCOPED_TRACE(c.typed_ahead + (c.unedited ? ", unedited" : "") + (c.not_editing_lines ? ", -icanon" : ""));
         TerminalRun run;
         run.environment = kUtf8;
