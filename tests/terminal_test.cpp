@@ -352,12 +352,20 @@ TEST(TerminalTest, AChoiceTypedAheadIsDrawnAsMeasured) {
 // 5, where an answer taken for keys would choose Purple.
 struct Typed {
     const char* name;
-    std::string while_asked;         // typed as soon as the question comes
-    std::string keys;                // typed at the prompt
-    std::vector<std::string> lines;  // shown after each menu
-    std::string ending;              // after the last
-    int status;
+    std::string while_asked = "";         // typed as soon as the question comes
+    std::string keys = "";                // typed at the prompt
+    std::vector<std::string> lines = {};  // shown after each menu
+    std::string ending = "";              // after the last
+    int status = 0;
+
+    Typed& WhileAsked(std::string typed) { return while_asked = std::move(typed), *this; }
+    Typed& AtThePrompt(std::string typed) { return keys = std::move(typed), *this; }
+    Typed& Shows(std::vector<std::string> shown) { return lines = std::move(shown), *this; }
+    Typed& Ending(std::string last) { return ending = std::move(last), *this; }
+    Typed& Exits(int exit_status) { return status = exit_status, *this; }
 };
+
+Typed Typing(const char* name) { return Typed{name}; }
 
 void PrintTo(const Typed& typed, std::ostream* os) { *os << typed.name; }
 
@@ -401,27 +409,26 @@ INSTANTIATE_TEST_SUITE_P(
     ,
     KeysDuringTheWaitTest,
     testing::Values(
-        Typed{"EditedLine",
-              "6\x7f"
-              "1\r",
-              "",
-              {"1\n"},
-              kUtf8Board,
-              0},
-        Typed{"UnendedLine", "1", "\r", {"1\n"}, kUtf8Board, 0},
-        Typed{"CtrlD", "\x04", "", {""}, "\n", 1},
-        Typed{"CtrlDTwice", "\x04\x04", "", {""}, "\n", 1},
-        Typed{"PasteOfMoreThan4096Bytes",
-              Keys("7\r", 2048) + "6\r",
-              "",
-              Then(Repeated("7\n", 2048), "6\n"),
-              "Goodbye!\n",
-              0},
-        Typed{"ReportLikeKey", "\x1B[1;5R", "1\r", {"1\n"}, kUtf8Board, 0},
+        Typing("EditedLine")
+            .WhileAsked("6\x7f"
+                        "1\r")
+            .Shows({"1\n"})
+            .Ending(kUtf8Board),
+        Typing("UnendedLine").WhileAsked("1").AtThePrompt("\r").Shows({"1\n"}).Ending(kUtf8Board),
+        Typing("CtrlD").WhileAsked("\x04").Shows({""}).Ending("\n").Exits(1),
+        Typing("CtrlDTwice").WhileAsked("\x04\x04").Shows({""}).Ending("\n").Exits(1),
+        Typing("PasteOfMoreThan4096Bytes")
+            .WhileAsked(Keys("7\r", 2048) + "6\r")
+            .Shows(Then(Repeated("7\n", 2048), "6\n"))
+            .Ending("Goodbye!\n"),
+        Typing("ReportLikeKey").WhileAsked("\x1B[1;5R").AtThePrompt("1\r").Shows({"1\n"}).Ending(kUtf8Board),
         // Typed in UTF-8, bytes of characters like
         // 8-bit answers (CSI, ST, OSC) are keys: two bytes
         // a menu, the 11th the choice.
-        Typed{"Utf8LikeEightBitAnswers", "", "ÝÜ丝丝3\r", {"ÝÜ丝丝3\n", "\n", "\n", "\n", "\n", "\n"}, kUtf8Board, 0}),
+        Typing("Utf8LikeEightBitAnswers")
+            .AtThePrompt("ÝÜ丝丝3\r")
+            .Shows({"ÝÜ丝丝3\n", "\n", "\n", "\n", "\n", "\n"})
+            .Ending(kUtf8Board)),
     ByName());
 
 // The menu never waits for the terminal's answers, and they are taken out
