@@ -500,12 +500,22 @@ TEST(TerminalTest, KeysAfterTheChoiceAreLeftForTheShell) {
 struct ColourCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> answers;  // question ("10", "4;12" ...) and colour
-    std::vector<std::string> environment;                      // besides kUtf8
-    std::string colour;                                        // what is written before the board for 3
+    std::vector<std::string> environment = {};                 // besides kUtf8
+    std::string colour = "";                                   // what is written before the board for 3
     bool bare_escape_ends_strings = false;                     // as urxvt ends its answers
     bool asked = true;                                         // whether the colours are asked
     int colours_after_ms = 0;                                  // as GNU screen passes them on
+
+    ColourCase& With(std::vector<std::string> variables) { return environment = std::move(variables), *this; }
+    ColourCase& EndingStringsWithABareEscape() { return bare_escape_ends_strings = true, *this; }
+    ColourCase& Unasked() { return asked = false, *this; }
+    ColourCase& ColoursAfter(int ms) { return colours_after_ms = ms, *this; }
+    ColourCase& Writes(std::string sequences) { return colour = std::move(sequences), *this; }
 };
+
+ColourCase Answering(const char* name, std::vector<std::pair<std::string, std::string>> answers) {
+    return ColourCase{name, std::move(answers)};
+}
 
 void PrintTo(const ColourCase& colour_case, std::ostream* os) { *os << colour_case.name; }
 
@@ -540,25 +550,32 @@ INSTANTIATE_TEST_SUITE_P(
     ,
     ColourTest,
     testing::Values(
-        ColourCase{"AnswersAll", kXtermColours, {}, kOwnBlueWindow + "\x1B[39;49m"},
-        ColourCase{"AnswersAllTrueColour", kXtermColours, {"COLORTERM=truecolor"}, kOwnBlueWindow + "\x1B[39;49m"},
-        ColourCase{"UrxvtPaletteOnly", {{"4;12", "rgb:5c5c/5c5c/ffff"}}, {}, kOwnBlueWindow + "\x1B[94;40m", true},
-        ColourCase{"UrxvtPaletteOnlyTrueColour",
-                   {{"4;12", "rgb:5c5c/5c5c/ffff"}},
-                   {"COLORTERM=truecolor"},
-                   kOwnBlueWindow + "\x1B[38;2;92;92;255;48;2;0;0;0m",
-                   true},
-        ColourCase{"AnswersNone", {}, {}, Colour("00/00/ff", "94;40")},
+        Answering("AnswersAll", kXtermColours).Writes(kOwnBlueWindow + "\x1B[39;49m"),
+        Answering("AnswersAllTrueColour", kXtermColours)
+            .With({"COLORTERM=truecolor"})
+            .Writes(kOwnBlueWindow + "\x1B[39;49m"),
+        Answering("UrxvtPaletteOnly", {{"4;12", "rgb:5c5c/5c5c/ffff"}})
+            .EndingStringsWithABareEscape()
+            .Writes(kOwnBlueWindow + "\x1B[94;40m"),
+        Answering("UrxvtPaletteOnlyTrueColour", {{"4;12", "rgb:5c5c/5c5c/ffff"}})
+            .With({"COLORTERM=truecolor"})
+            .EndingStringsWithABareEscape()
+            .Writes(kOwnBlueWindow + "\x1B[38;2;92;92;255;48;2;0;0;0m"),
+        Answering("AnswersNone", {}).Writes(Colour("00/00/ff", "94;40")),
         // GNU screen passes the outer terminal's answer on after its own,
         // a while later: it is not asked.
-        ColourCase{"GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}}, {"STY=1.pts-0.host"}, "\x1B[94;40m", false, false, 300},
-        ColourCase{"BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}, {}, "\x1B[94;40m"},
+        Answering("GnuScreen", {{"11", "rgb:ffff/ffff/ffff"}})
+            .With({"STY=1.pts-0.host"})
+            .Unasked()
+            .ColoursAfter(300)
+            .Writes("\x1B[94;40m"),
+        Answering("BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}).Writes("\x1B[94;40m"),
         // Konsole answers for every colour, but takes none for the window.
-        ColourCase{"Konsole", kXtermColours, {"KONSOLE_VERSION=221203"}, "\x1B[94;40m", false, false},
-        ColourCase{"LinuxConsole", {}, {"TERM=linux"}, "\x1B[94;40m", false, false},
+        Answering("Konsole", kXtermColours).With({"KONSOLE_VERSION=221203"}).Unasked().Writes("\x1B[94;40m"),
+        Answering("LinuxConsole", {}).With({"TERM=linux"}).Unasked().Writes("\x1B[94;40m"),
         // tmux answers no colour question, but takes the window's colours
         // for the pane: one shade, as where the terminal answered.
-        ColourCase{"Tmux", {}, {"TMUX=/tmp/tmux-0/default,1,0"}, Colour("00/00/ff", "39;49"), false, false}),
+        Answering("Tmux", {}).With({"TMUX=/tmp/tmux-0/default,1,0"}).Unasked().Writes(Colour("00/00/ff", "39;49"))),
     ByName());
 
 // A choice typed before the answers have come waits for them: the board is
