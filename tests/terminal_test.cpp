@@ -439,14 +439,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TerminalTest, LateAnswersAreNoInput) {
     struct Case {
         int answers_after_ms;
-        bool keys_first;
-        std::string keys, drawn;
-        int status;
+        std::string keys;
+        bool keys_first = false;  // typed before the answers come
+        std::string drawn = "";
+        int status = 0;
+        Case& First() { return keys_first = true, *this; }
+        Case& Shows(std::string shown) { return drawn = std::move(shown), *this; }
+        Case& Exits(int exit_status) { return status = exit_status, *this; }
     };
     const std::string board = WithoutTrailingBlanks(expected::Board("█"));
-    const Case cases[] = {{2000, false, "1\r", kUtf8Menu + "1\n" + board, 0},
-                          {300, true, "1\r", kUtf8Menu + "1\n" + board, 0},
-                          {300, true, "\x04", kUtf8Menu + "\n", 1}};
+    const Case cases[] = {Case{2000, "1\r"}.Shows(kUtf8Menu + "1\n" + board),
+                          Case{300, "1\r"}.First().Shows(kUtf8Menu + "1\n" + board),
+                          Case{300, "\x04"}.First().Shows(kUtf8Menu + "\n").Exits(1)};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.answers_after_ms) + (c.keys_first ? " ms, after the keys" : " ms"));
         TerminalRun run;
@@ -686,17 +690,18 @@ TEST(TerminalTest, StoppedJobGoesOnCleanly) {
 TEST(TerminalTest, SignalKeysReachTheJobAsTheTerminalSendsThem) {
     struct Case {
         const char* shell;
-        std::string keys, ending;
-        int status, signal;
+        std::string keys;
+        std::string ending = "";
+        int status = 0, signal = 0;
+        Case& EndsWith(std::string last) { return ending = std::move(last), *this; }
+        Case& KilledBy(int killing) { return status = -1, signal = killing, *this; }
     };
     const Case cases[] = {
-        {"\"$0\"; echo after", "\x03", "Input 1-6:^C", -1, SIGINT},
-        {"trap '' INT; \"$0\"; echo after",
-         "1\x03"
-         "6\r",
-         "Input 1-6:1^C6\nGoodbye!\nafter\n",
-         0,
-         0},
+        Case{"\"$0\"; echo after", "\x03"}.EndsWith("Input 1-6:^C").KilledBy(SIGINT),
+        Case{"trap '' INT; \"$0\"; echo after",
+             "1\x03"
+             "6\r"}
+            .EndsWith("Input 1-6:1^C6\nGoodbye!\nafter\n"),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shell);
