@@ -51,6 +51,7 @@ struct Talk {
     // them, and the question waits for them.
     std::size_t waiting = 0, in_lines = 0, taken = 0;
     bool lines_taken = false;        // every whole line has been read
+    unsigned char last_shown = 0;    // the last key of them read
     bool line_typed_before = false;  // the last line handed over was ended so
 };
 Talk state;
@@ -136,6 +137,20 @@ void SendQuestion() {
     state.write(state.question, state.question_size);
 }
 
+// A signal key in the line begun before the question cannot have been
+// shown: the terminal, editing lines then, would have sent its signal,
+// unless literal next came before it. It was typed as the terminal was
+// made quiet.
+bool TypedSinceQuiet(unsigned char key) {
+    const termios& saved = guard::Saved();
+    const auto is = [&](int index) {
+        return saved.c_cc[index] != _POSIX_VDISABLE && key == saved.c_cc[index];
+    };
+    const bool literal = (saved.c_lflag & IEXTEN) != 0 && saved.c_cc[VLNEXT] != _POSIX_VDISABLE &&
+                         state.last_shown == saved.c_cc[VLNEXT];
+    return (saved.c_lflag & ISIG) != 0 && !literal && (is(VINTR) || is(VQUIT) || is(VSUSP));
+}
+
 // Reads one byte into the kept keys, and tells where its keys come from.
 ssize_t ReadOne() {
     const std::size_t from = state.keys_size;
@@ -150,9 +165,18 @@ ssize_t ReadOne() {
         SetOrigin(from, Origin::kTyped);
         return got;
     }
+    const bool one_key = state.keys_size == from + 1;
+    const auto key = static_cast<unsigned char>(one_key ? state.keys[from] : 0);
+    if (one_key && position >= state.in_lines && TypedSinceQuiet(key)) {
+        state.waiting = position;  // what was shown ends before it
+        SetOrigin(from, Origin::kTyped);
+        if (!state.question_out && state.asking) SendQuestion();
+        return got;
+    }
     ++state.taken;
+    state.last_shown = key;
     // An end of file's mark belongs to the whole lines, which do not count it.
-    const bool mark = state.keys_size == from + 1 && state.keys[from] == '\0' && position <= state.in_lines;
+    const bool mark = one_key && key == '\0' && position <= state.in_lines;
     if (mark) ++state.in_lines;
     SetOrigin(from, mark ? Origin::kEndOfFile : Origin::kShown);
     if (state.taken == state.waiting) {

@@ -588,12 +588,16 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
         AwaitQueued(own_side, run.typed_ahead.size());
         tcsetattr(own_side, TCSANOW, &before);
     } else if (!run.typed_ahead.empty()) {
+        termios unsignalled = before;
+        unsignalled.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+        if (run.typed_ahead_unsignalled && known) tcsetattr(own_side, TCSANOW, &unsignalled);
         WriteAll(terminal, run.typed_ahead);
         const std::string echo = EchoOf(run.typed_ahead);
         going = echo.empty() || ReadScreen(terminal, session.screen, echo, &cursor, child) == Outcome::kArrived;
         // End of file shows nothing; the terminal can be read once it has taken it.
         pollfd taken{own_side, POLLIN, 0};
         if (going && run.typed_ahead.back() == '\x04') going = poll(&taken, 1, 10000) == 1;
+        if (run.typed_ahead_unsignalled && known) tcsetattr(own_side, TCSANOW, &before);
     }
     const auto start = Clock::now();
     going = going && write(go, "!", 1) == 1;

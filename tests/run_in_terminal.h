@@ -57,6 +57,7 @@ struct TerminalRun {
     bool stdin_from_cat = false;           // a pipe from cat, which reads the terminal (`cat | chessboard`)
     std::string typed_ahead;               // typed before the program starts
     bool typed_ahead_unedited = false;     // while a shell had line editing and echo off
+    bool typed_ahead_unsignalled = false;  // while the terminal sent no signals, as once made quiet
     bool not_editing_lines = false;        // the user's terminal was not editing lines (stty -icanon)
     std::string typed_when_asked;          // typed as soon as the first question comes
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z

@@ -287,6 +287,7 @@ struct AheadCase {
     std::string keys = "", screen = "";
     bool unedited = false;           // typed while a shell had line editing and echo off
     bool not_editing_lines = false;  // at a terminal that was not editing lines (stty -icanon)
+    bool unsignalled = false;        // typed as the terminal is made quiet, when it sends no signals
     int status = 0;
     std::string left_for_shell = "";
 
@@ -294,6 +295,7 @@ struct AheadCase {
     AheadCase& Shows(std::string shown) { return screen = std::move(shown), *this; }
     AheadCase& Unedited() { return unedited = true, *this; }
     AheadCase& NotEditingLines() { return not_editing_lines = true, *this; }
+    AheadCase& Unsignalled() { return unsignalled = true, *this; }
     AheadCase& Exits(int exit_status) { return status = exit_status, *this; }
     AheadCase& Leaves(std::string left) { return left_for_shell = std::move(left), *this; }
 };
@@ -313,6 +315,9 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         TypedAhead("\x04").Shows(kUtf8Menu + "\n").Exits(1),
         TypedAhead("12\x04").Shows("12" + kUtf8Menu + "\n" + kUtf8Board),
         TypedAhead("\x1B").Then("\r6\r").Shows("^[" + kUtf8Menu + "\n" + kUtf8Menu + "6\n" + expected::Farewell()),
+        // A Ctrl-C typed as the terminal is made quiet, which it cannot have
+        // shown as a key, ends the program (-1: by its signal).
+        TypedAhead("3\x03").Unsignalled().Shows("3^C" + kUtf8Menu + "^C").Exits(-1),
     };
     for (const AheadCase& c : cases) {
         SCOPED_TRACE(c.typed_ahead + (c.unedited ? ", unedited" : "") + (c.not_editing_lines ? ", -icanon" : ""));
@@ -321,6 +326,7 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         run.typed_ahead = c.typed_ahead;
         run.typed_ahead_unedited = c.unedited;
         run.not_editing_lines = c.not_editing_lines;
+        run.typed_ahead_unsignalled = c.unsignalled;
         run.keys = c.keys;
         const TerminalSession session = RunInTerminal(run);
         EXPECT_EQ(session.drawn, c.screen);
