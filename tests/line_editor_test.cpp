@@ -162,8 +162,6 @@ struct EditingCase {
 
 EditingCase Typing(const char* name, std::vector<std::string> parts) { return EditingCase{name, std::move(parts)}; }
 
-void PrintTo(const EditingCase& c, std::ostream* os) { *os << c.name; }
-
 class LineEditorTest : public testing::TestWithParam<EditingCase> {};
 
 TEST_P(LineEditorTest, EditsAsTheKernelDoes) {

@@ -1,5 +1,5 @@
-// Cases of a parameterised test go by their row's `name`, in the test's
-// name as in its failures.
+// Cases of a parameterised test go by their row's `name`: a failure names
+// the row it failed for in the test's name.
 #ifndef CHESSBOARD_TESTS_NAMED_H
 #define CHESSBOARD_TESTS_NAMED_H
 

@@ -34,8 +34,6 @@ struct Session {
     Ending ending;
 };
 
-void PrintTo(const Session& session, std::ostream* os) { *os << session.name; }
-
 class MenuTest : public testing::TestWithParam<Session> {};
 
 TEST_P(MenuTest, ReadsTwoCharactersPerMenu) {

@@ -41,8 +41,6 @@ struct Choice {
     std::string action;  // what follows them
 };
 
-void PrintTo(const Choice& choice, std::ostream* os) { *os << choice.name; }
-
 class TerminalChoiceTest : public testing::TestWithParam<Choice> {};
 
 TEST_P(TerminalChoiceTest, ColoursThenDraws) {
@@ -200,8 +198,6 @@ struct Played {
     PlayedTerminal terminal;
     std::string filled;  // what each filled square becomes
 };
-
-void PrintTo(const Played& played, std::ostream* os) { *os << played.name; }
 
 class PlayedTerminalTest : public testing::TestWithParam<Played> {};
 
@@ -373,8 +369,6 @@ struct Typed {
 
 Typed Typing(const char* name) { return Typed{name}; }
 
-void PrintTo(const Typed& typed, std::ostream* os) { *os << typed.name; }
-
 class KeysDuringTheWaitTest : public testing::TestWithParam<Typed> {};
 
 TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
@@ -526,8 +520,6 @@ struct ColourCase {
 ColourCase Answering(const char* name, std::vector<std::pair<std::string, std::string>> answers) {
     return ColourCase{name, std::move(answers)};
 }
-
-void PrintTo(const ColourCase& colour_case, std::ostream* os) { *os << colour_case.name; }
 
 class ColourTest : public testing::TestWithParam<ColourCase> {};
 
@@ -806,8 +798,6 @@ Quirk Terminal(const char* name) {
     quirk.run.terminal.start_row = 5;
     return quirk;
 }
-
-void PrintTo(const Quirk& quirk, std::ostream* os) { *os << quirk.name; }
 
 class QuirkyTerminalTest : public testing::TestWithParam<Quirk> {};
 

@@ -115,9 +115,12 @@ struct Terminal {
     bool in_screen = false;            // the program runs in GNU screen inside it
     int runs = 1;                      // of the program, one after the other
     bool in_tmux = false;              // the program runs in tmux inside it
-};
 
-void PrintTo(const Terminal& terminal, std::ostream* os) { *os << terminal.name; }
+    Terminal& StartingAt(int column) { return start_column = column, *this; }
+    Terminal& InScreen() { return in_screen = true, *this; }
+    Terminal& InTmux() { return in_tmux = true, *this; }
+    Terminal& Runs(int count) { return runs = count, *this; }
+};
 
 std::vector<std::string> Xterm(std::vector<std::string> options) {
     std::vector<std::string> command = {"xterm",
@@ -317,20 +320,20 @@ TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
     EXPECT_NEAR(board.odd_row_offset, 2 * column, 2.0) << "odd rows should start two columns in";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ,
-    XTerminalTest,
-    testing::Values(Terminal{"Xterm", "C.UTF-8", Xterm({})},
-                    // East Asian ambiguous-width characters two columns wide
-                    Terminal{"XtermCjkWidth", "zh_CN.UTF-8", Xterm({"-cjk_width"})},
-                    Terminal{"MltermAmbiguousWide", "C.UTF-8", Mlterm({"-a", "2"})},
-                    // GBK through luit, which hands xterm UTF-8
-                    Terminal{"XtermLuitGbk", "zh_CN.GBK", Xterm({"-lc"})},
-                    // The cursor where the block would not fit: xterm holds
-                    // it in the last column.
-                    Terminal{"XtermLastColumn", "C.UTF-8", Xterm({}), kColumns},
-                    Terminal{"XtermCjkWidthLastTwoColumns", "zh_CN.UTF-8", Xterm({"-cjk_width"}), kColumns - 1}),
-    ByName());
+INSTANTIATE_TEST_SUITE_P(,
+                         XTerminalTest,
+                         testing::Values(Terminal{"Xterm", "C.UTF-8", Xterm({})},
+                                         // East Asian ambiguous-width characters two columns wide
+                                         Terminal{"XtermCjkWidth", "zh_CN.UTF-8", Xterm({"-cjk_width"})},
+                                         Terminal{"MltermAmbiguousWide", "C.UTF-8", Mlterm({"-a", "2"})},
+                                         // GBK through luit, which hands xterm UTF-8
+                                         Terminal{"XtermLuitGbk", "zh_CN.GBK", Xterm({"-lc"})},
+                                         // The cursor where the block would not fit: xterm holds
+                                         // it in the last column.
+                                         Terminal{"XtermLastColumn", "C.UTF-8", Xterm({})}.StartingAt(kColumns),
+                                         Terminal{"XtermCjkWidthLastTwoColumns", "zh_CN.UTF-8", Xterm({"-cjk_width"})}
+                                             .StartingAt(kColumns - 1)),
+                         ByName());
 
 // Choice 3 (Blue), as a console gives it: the whole window, the greeting
 // drawn before it included, one shade on black, the terminal's own blue
@@ -374,9 +377,9 @@ INSTANTIATE_TEST_SUITE_P(,
                          XTerminalColourTest,
                          testing::Values(Terminal{"Xterm", "C.UTF-8", Xterm({})},
                                          Terminal{"St", "C.UTF-8", St()},
-                                         Terminal{"ScreenInXterm", "C.UTF-8", Xterm({}), 1, true},
-                                         Terminal{"XtermSecondRun", "C.UTF-8", Xterm({}), 1, false, 2},
-                                         Terminal{"TmuxInXterm", "C.UTF-8", Xterm({}), 1, false, 1, true}),
+                                         Terminal{"ScreenInXterm", "C.UTF-8", Xterm({})}.InScreen(),
+                                         Terminal{"XtermSecondRun", "C.UTF-8", Xterm({})}.Runs(2),
+                                         Terminal{"TmuxInXterm", "C.UTF-8", Xterm({})}.InTmux()),
                          ByName());
 
 // The program goes on as soon as the terminal's last answer has come, not
@@ -406,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(,
                          XTerminalAnswerTest,
                          testing::Values(Terminal{"St", "C.UTF-8", St()},
                                          Terminal{"Xterm", "C.UTF-8", Xterm({})},
-                                         Terminal{"TmuxInXterm", "C.UTF-8", Xterm({}), 1, false, 1, true}),
+                                         Terminal{"TmuxInXterm", "C.UTF-8", Xterm({})}.InTmux()),
                          ByName());
 
 }  // namespace
