@@ -30,8 +30,11 @@ enum class Ending { kBoard, kFarewell, kEndOfInput };
 struct Session {
     const char* name;
     const char* keys;  // what the user types
-    int menus;         // how often the greeting and menu are written
-    Ending ending;
+    int menus = 1;     // how often the greeting and menu are written
+    Ending ending = Ending::kBoard;
+
+    Session& Menus(int count) { return menus = count, *this; }
+    Session& Ends(Ending with) { return ending = with, *this; }
 };
 
 class MenuTest : public testing::TestWithParam<Session> {};
@@ -50,31 +53,31 @@ TEST_P(MenuTest, ReadsTwoCharactersPerMenu) {
     EXPECT_EQ(outcome.status, session.ending == Ending::kEndOfInput ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(,
-                         MenuTest,
-                         testing::Values(Session{"Yellow", "1\n", 1, Ending::kBoard},
-                                         Session{"White", "2\n", 1, Ending::kBoard},
-                                         Session{"Blue", "3\n", 1, Ending::kBoard},
-                                         Session{"Red", "4\n", 1, Ending::kBoard},
-                                         Session{"Purple", "5\n", 1, Ending::kBoard},
-                                         Session{"Goodbye", "6\n", 1, Ending::kFarewell},
-                                         Session{"ChoiceWithoutLineEnd", "1", 1, Ending::kBoard},
-                                         Session{"GoodbyeWithoutLineEnd", "6", 1, Ending::kFarewell},
-                                         Session{"SecondCharacterIsDiscarded", "12\n", 1, Ending::kBoard},
-                                         Session{"FirstCharacterChooses", "21\n", 1, Ending::kBoard},
-                                         Session{"ZeroRepeatsMenu", "0\n1\n", 2, Ending::kBoard},
-                                         Session{"SevenRepeatsMenu", "7\n1\n", 2, Ending::kBoard},
-                                         Session{"NineRepeatsMenu", "9\n6\n", 2, Ending::kFarewell},
-                                         Session{"LetterRepeatsMenu", "x\n3\n", 2, Ending::kBoard},
-                                         Session{"OddLineShiftsPairing", "ab\n1\n", 3, Ending::kEndOfInput},
-                                         Session{"TwoCharacterLineRestoresPairing", "ab\n11\n", 3, Ending::kBoard},
-                                         Session{"EnterAloneShiftsPairing", "\n1\n", 2, Ending::kEndOfInput},
-                                         Session{"EmptyInput", "", 1, Ending::kEndOfInput},
-                                         Session{"InputEndsAfterInvalidChoice", "7", 1, Ending::kEndOfInput},
-                                         Session{"InputEndsAfterInvalidLine", "7\n", 2, Ending::kEndOfInput},
-                                         Session{
-                                             "InputEndsAfterManyInvalidLines", "7\n8\n9\n0\n", 5, Ending::kEndOfInput}),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(
+    ,
+    MenuTest,
+    testing::Values(Session{"Yellow", "1\n"},
+                    Session{"White", "2\n"},
+                    Session{"Blue", "3\n"},
+                    Session{"Red", "4\n"},
+                    Session{"Purple", "5\n"},
+                    Session{"Goodbye", "6\n"}.Ends(Ending::kFarewell),
+                    Session{"ChoiceWithoutLineEnd", "1"},
+                    Session{"GoodbyeWithoutLineEnd", "6"}.Ends(Ending::kFarewell),
+                    Session{"SecondCharacterIsDiscarded", "12\n"},
+                    Session{"FirstCharacterChooses", "21\n"},
+                    Session{"ZeroRepeatsMenu", "0\n1\n"}.Menus(2),
+                    Session{"SevenRepeatsMenu", "7\n1\n"}.Menus(2),
+                    Session{"NineRepeatsMenu", "9\n6\n"}.Menus(2).Ends(Ending::kFarewell),
+                    Session{"LetterRepeatsMenu", "x\n3\n"}.Menus(2),
+                    Session{"OddLineShiftsPairing", "ab\n1\n"}.Menus(3).Ends(Ending::kEndOfInput),
+                    Session{"TwoCharacterLineRestoresPairing", "ab\n11\n"}.Menus(3),
+                    Session{"EnterAloneShiftsPairing", "\n1\n"}.Menus(2).Ends(Ending::kEndOfInput),
+                    Session{"EmptyInput", ""}.Ends(Ending::kEndOfInput),
+                    Session{"InputEndsAfterInvalidChoice", "7"}.Ends(Ending::kEndOfInput),
+                    Session{"InputEndsAfterInvalidLine", "7\n"}.Menus(2).Ends(Ending::kEndOfInput),
+                    Session{"InputEndsAfterManyInvalidLines", "7\n8\n9\n0\n"}.Menus(5).Ends(Ending::kEndOfInput)),
+    ByName());
 
 // Ctrl-Z ends a Windows text-mode input; elsewhere it is one more character.
 TEST(EndOfInputTest, CtrlZ) {

@@ -37,8 +37,11 @@ PlayedTerminal Drawing(const std::string& block, int block_columns, bool answers
 struct Choice {
     const char* name;
     const char* key;
-    std::string colour;  // the sequences written before the board
-    std::string action;  // what follows them
+    std::string colour = "";  // the sequences written before the board
+    std::string action = "";  // what follows them
+
+    Choice& Colours(std::string sequences) { return colour = std::move(sequences), *this; }
+    Choice& Then(std::string shown) { return action = std::move(shown), *this; }
 };
 
 class TerminalChoiceTest : public testing::TestWithParam<Choice> {};
@@ -53,12 +56,12 @@ TEST_P(TerminalChoiceTest, ColoursThenDraws) {
 
 INSTANTIATE_TEST_SUITE_P(,
                          TerminalChoiceTest,
-                         testing::Values(Choice{"Yellow", "1", Colour("ff/ff/00", "93;40"), kUtf8Board},
-                                         Choice{"White", "2", "", kUtf8Board},
-                                         Choice{"Blue", "3", Colour("00/00/ff", "94;40"), kUtf8Board},
-                                         Choice{"Red", "4", Colour("ff/00/00", "91;40"), kUtf8Board},
-                                         Choice{"Purple", "5", Colour("ff/00/ff", "95;40"), kUtf8Board},
-                                         Choice{"Goodbye", "6", "", expected::Farewell()}),
+                         testing::Values(Choice{"Yellow", "1"}.Colours(Colour("ff/ff/00", "93;40")).Then(kUtf8Board),
+                                         Choice{"White", "2"}.Then(kUtf8Board),
+                                         Choice{"Blue", "3"}.Colours(Colour("00/00/ff", "94;40")).Then(kUtf8Board),
+                                         Choice{"Red", "4"}.Colours(Colour("ff/00/00", "91;40")).Then(kUtf8Board),
+                                         Choice{"Purple", "5"}.Colours(Colour("ff/00/ff", "95;40")).Then(kUtf8Board),
+                                         Choice{"Goodbye", "6"}.Then(expected::Farewell())),
                          ByName());
 
 TEST(TerminalTest, TrueColourTerminalGetsTheExactColour) {
@@ -75,24 +78,22 @@ TEST(TerminalTest, TrueColourTerminalGetsTheExactColour) {
 // terminal and is taken for UTF-8.
 TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
     struct Case {
-        const char* locale;
-        bool needs_made_locale;
+        const char* locale;  // all but C made at build time
         std::string menu, board;
     };
     const std::string latin1_welcome = "***" + std::string(10, '?') + "***";
     // A terminal that speaks GBK itself draws the block two columns wide.
     const Case cases[] = {
-        {"C", false, kUtf8Menu, kUtf8Board},
-        {"zh_CN.GBK", true, expected::Menu(), WithoutTrailingBlanks(expected::Board())},
-        {"zh_CN.GB2312", true, expected::Menu(), WithoutTrailingBlanks(expected::Board("??"))},
+        {"C", kUtf8Menu, kUtf8Board},
+        {"zh_CN.GBK", expected::Menu(), WithoutTrailingBlanks(expected::Board())},
+        {"zh_CN.GB2312", expected::Menu(), WithoutTrailingBlanks(expected::Board("??"))},
         {"en_US.ISO-8859-1",
-         true,
          expected::Menu(latin1_welcome, std::string(13, '?')),
          WithoutTrailingBlanks(expected::Board("??"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
-        if (c.needs_made_locale && kLocales.empty()) continue;
+        if (std::string(c.locale) != "C" && kLocales.empty()) continue;
         TerminalRun run;
         run.environment = {std::string("LC_ALL=") + c.locale, "LOCPATH=" + kLocales, "TERM=xterm"};
         run.keys = "2\r";
@@ -194,9 +195,12 @@ TEST(TerminalTest, MenuReachesAPipeBeforeTheWait) {
 // answered. A menu and an end of input later, the terminal is as it was.
 struct Played {
     const char* name;
-    const char* locale;
     PlayedTerminal terminal;
-    std::string filled;  // what each filled square becomes
+    std::string filled = "";  // what each filled square becomes
+    const char* locale = "C.UTF-8";
+
+    Played& Fills(std::string square) { return filled = std::move(square), *this; }
+    Played& In(const char* locale_name) { return locale = locale_name, *this; }
 };
 
 class PlayedTerminalTest : public testing::TestWithParam<Played> {};
@@ -249,22 +253,21 @@ PlayedTerminal Reporting(std::vector<std::string> reports) {
 INSTANTIATE_TEST_SUITE_P(
     ,
     PlayedTerminalTest,
-    testing::Values(Played{"BlockTwoColumns", "C.UTF-8", Drawing("█", 2, true), "█"},
-                    Played{"BlockOneColumn", "C.UTF-8", Drawing("█", 1, true), "██"},
-                    Played{"BlockNotDrawn", "C.UTF-8", Drawing("█", 0, true), "??"},
-                    Played{"NeverAnswers", "C.UTF-8", Drawing("█", 1, false), "██"},
-                    Played{"GbkBlockOneColumn",
-                           "zh_CN.GBK",
-                           Drawing(expected::kFilled, 1, true),
-                           expected::kFilled + expected::kFilled},
+    testing::Values(Played{"BlockTwoColumns", Drawing("█", 2, true)}.Fills("█"),
+                    Played{"BlockOneColumn", Drawing("█", 1, true)}.Fills("██"),
+                    Played{"BlockNotDrawn", Drawing("█", 0, true)}.Fills("??"),
+                    Played{"NeverAnswers", Drawing("█", 1, false)}.Fills("██"),
+                    Played{"GbkBlockOneColumn", Drawing(expected::kFilled, 1, true)}
+                        .Fills(expected::kFilled + expected::kFilled)
+                        .In("zh_CN.GBK"),
                     // A terminal holds its cursor in the last column: the
                     // block would wrap there, or be squeezed into one column.
-                    Played{"LastColumn", "C.UTF-8", AtColumn(40, 1), "██"},
-                    Played{"LastTwoColumnsBlockTwoColumns", "C.UTF-8", AtColumn(39, 2), "█"},
-                    Played{"LastTwoColumnsBlockOneColumn", "C.UTF-8", AtColumn(39, 1), "██"},
+                    Played{"LastColumn", AtColumn(40, 1)}.Fills("██"),
+                    Played{"LastTwoColumnsBlockTwoColumns", AtColumn(39, 2)}.Fills("█"),
+                    Played{"LastTwoColumnsBlockOneColumn", AtColumn(39, 1)}.Fills("██"),
                     // Numbers beyond any window, and beyond int, are no position.
-                    Played{"BeyondInt", "C.UTF-8", Reporting({"\x1B[1;2147483648R", "\x1B[1;2147483647R"}), "██"},
-                    Played{"BeyondUnsigned", "C.UTF-8", Reporting({"\x1B[1;4294967297R", "\x1B[1;4294967299R"}), "██"}),
+                    Played{"BeyondInt", Reporting({"\x1B[1;2147483648R", "\x1B[1;2147483647R"})}.Fills("██"),
+                    Played{"BeyondUnsigned", Reporting({"\x1B[1;4294967297R", "\x1B[1;4294967299R"})}.Fills("██")),
     ByName());
 
 // Keys typed before the program starts, which the terminal has shown
