@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "spawn.h"
 
 namespace {
 
@@ -46,32 +46,15 @@ private:
     std::string path_;
 };
 
-std::vector<char*> Command(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    static std::string launcher = CHESSBOARD_LAUNCHER;
-    static std::string program = CHESSBOARD_PROGRAM;
-    if (!launcher.empty()) argv.push_back(launcher.data());
-    argv.push_back(program.data());
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    return argv;
-}
-
-// Starts the program with the file actions given, and the default action
-// for SIGPIPE whatever this process does with it.
-pid_t Spawn(const posix_spawn_file_actions_t& actions, const std::vector<std::string>& arguments = {}) {
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t default_signals;
-    sigemptyset(&default_signals);
-    sigaddset(&default_signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &default_signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> argv = Command(arguments);
-    pid_t pid = 0;
-    const int spawn_error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (spawn_error != 0) throw std::runtime_error(std::string("cannot start ") + argv[0]);
+// Starts the program, through its launcher if it has one, with the file
+// actions given.
+pid_t SpawnProgram(const posix_spawn_file_actions_t& actions, const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> command;
+    if (!std::string(CHESSBOARD_LAUNCHER).empty()) command.emplace_back(CHESSBOARD_LAUNCHER);
+    command.emplace_back(CHESSBOARD_PROGRAM);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t pid = Spawn(command, {}, &actions);
+    if (pid < 0) throw std::runtime_error("cannot start " + command.front());
     return pid;
 }
 
@@ -111,7 +94,7 @@ Outcome RunProgram(const Streams& streams, const std::vector<std::string>& argum
         posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_TRUNC, 0);
     }
     posix_spawn_file_actions_addopen(&actions, 2, err.path().c_str(), O_WRONLY | O_TRUNC, 0);
-    const pid_t pid = Spawn(actions, arguments);
+    const pid_t pid = SpawnProgram(actions, arguments);
     posix_spawn_file_actions_destroy(&actions);
 
     Outcome outcome;
@@ -134,7 +117,7 @@ Outcome RunWithNonBlockingPipes(const std::string& input, std::chrono::milliseco
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, err.path().c_str(), O_WRONLY | O_TRUNC, 0);
-    const pid_t pid = Spawn(actions);
+    const pid_t pid = SpawnProgram(actions);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

@@ -22,8 +22,7 @@
 #include "command_output.h"
 #include "named.h"
 #include "screenshot.h"
-
-extern char** environ;
+#include "spawn.h"
 
 namespace {
 
@@ -31,32 +30,6 @@ const int kColumns = 40, kRows = 40;       // of every terminal window here, whi
 const std::chrono::seconds kPatience{30};  // for the terminal, and the program in it
 const std::chrono::seconds kSettling{5};   // for two screenshots in a row to agree
 const std::string kLocales = CHESSBOARD_TEST_LOCPATH;
-
-// Whether `entry` (NAME=VALUE) sets a name that `environment` sets too.
-bool Overridden(const std::string& entry, const std::vector<std::string>& environment) {
-    const std::string name = entry.substr(0, entry.find('=') + 1);
-    for (const std::string& own : environment) {
-        if (own.compare(0, name.size(), name) == 0) return true;
-    }
-    return false;
-}
-
-// Starts `command` with this process's environment, where `environment`
-// (NAME=VALUE) takes the place of what it names: the C library reads the
-// first of two entries of a name.
-pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
-    std::vector<char*> argv, envp;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!Overridden(*entry, environment)) envp.push_back(*entry);
-    }
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
 
 bool Exists(const std::string& path) {
     struct stat info;
