@@ -93,8 +93,8 @@ TEST(ReadErrorTest, IsReportedAfterOneLineEnd) {
         std::string reason;  // the C library's own words, which differ on Windows
     };
     const Case cases[] = {
-        {Streams{"", "/", "", false, false}, "Is a directory"},
-        {Streams{"", "", "", true, false}, "Bad file descriptor"},
+        {Streams{}.From("/"), "Is a directory"},
+        {Streams{}.WithoutInput(), "Bad file descriptor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -116,7 +116,7 @@ TEST(WriteErrorTest, FullDeviceIsNotSuccess) {
     std::string many_menus;
     for (int i = 0; i < 200; ++i) many_menus += "7\n";
     for (const std::string& keys : {std::string("1\n"), many_menus + "1\n"}) {
-        const Outcome outcome = RunProgram(Streams{Typed(keys), "", "/dev/full", false, false});
+        const Outcome outcome = RunProgram(Streams{Typed(keys)}.To("/dev/full"));
         EXPECT_EQ(outcome.err, Written("chessboard: write error: No space left on device\n"));
         EXPECT_EQ(outcome.status, 1);
     }
@@ -130,8 +130,8 @@ TEST(WriteErrorTest, EndlessInputDoesNotKeepTheProgramGoing) {
         std::string reason;
     };
     const Case cases[] = {
-        {Streams{"", "/dev/zero", "/dev/full", false, false}, "No space left on device"},
-        {Streams{"", "/dev/zero", "", false, true}, "Bad file descriptor"},
+        {Streams{}.From("/dev/zero").To("/dev/full"), "No space left on device"},
+        {Streams{}.From("/dev/zero").WithoutOutput(), "Bad file descriptor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -184,7 +184,7 @@ TEST(OptionsTest, HelpAndVersionAnswerAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
-        const Outcome outcome = RunProgram(Streams{Typed("6\n"), "", "", false, false}, c.arguments);
+        const Outcome outcome = RunProgram(Streams{Typed("6\n")}, c.arguments);
         if (c.first_line.empty()) {
             EXPECT_EQ(outcome.out, Written(expected::Menu() + expected::Farewell()));
         } else {
@@ -199,7 +199,7 @@ TEST(OptionsTest, HelpAndVersionAnswerAtOnce) {
 // As the GNU standards have it: name and version, copyright, licence, and
 // no warranty.
 TEST(OptionsTest, VersionNamesCopyrightLicenceAndWarranty) {
-    const Outcome outcome = RunProgram(Streams{"", "", "", false, false}, {"--version"});
+    const Outcome outcome = RunProgram(Streams{}, {"--version"});
     EXPECT_EQ(outcome.out,
               Written("chessboard " CHESSBOARD_VERSION "\n"
                       "Copyright (C) 2026 the chessboard authors\n"
@@ -211,7 +211,7 @@ TEST(OptionsTest, VersionNamesCopyrightLicenceAndWarranty) {
 // Help ends with where to report bugs, and speaks of what the platform's
 // program reads: POSIX locales and terminals, or the Windows console.
 TEST(OptionsTest, HelpFitsThePlatformAndSaysWhereToReportBugs) {
-    const Outcome outcome = RunProgram(Streams{"", "", "", false, false}, {"--help"});
+    const Outcome outcome = RunProgram(Streams{}, {"--help"});
     const std::string report = Written("\nReport bugs to: " CHESSBOARD_BUG_ADDRESS "\n");
     ASSERT_GE(outcome.out.size(), report.size());
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - report.size()), report);
@@ -249,7 +249,7 @@ TEST(OptionsTest, WindowsMessagesInTheUsersLanguage) {
 
 TEST(OptionsTest, WriteErrorIsNotSuccess) {
     for (const char* option : {"--help", "--version"}) {
-        const Outcome outcome = RunProgram(Streams{"", "", "/dev/full", false, false}, {option});
+        const Outcome outcome = RunProgram(Streams{}.To("/dev/full"), {option});
         EXPECT_EQ(outcome.err, Written("chessboard: write error: No space left on device\n")) << option;
         EXPECT_EQ(outcome.status, 1) << option;
     }

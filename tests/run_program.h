@@ -8,11 +8,16 @@
 #include <vector>
 
 struct Streams {
-    std::string input;          // the bytes on standard input...
-    std::string stdin_path;     // ...unless this file is given instead
-    std::string stdout_path;    // where standard output goes; empty: collected
-    bool close_stdin = false;   // start with no standard input at all
-    bool close_stdout = false;  // start with no standard output at all
+    std::string input = "";        // the bytes on standard input...
+    std::string stdin_path = "";   // ...unless this file is given instead
+    std::string stdout_path = "";  // where standard output goes; empty: collected
+    bool close_stdin = false;      // start with no standard input at all
+    bool close_stdout = false;     // start with no standard output at all
+
+    Streams& From(std::string path) { return stdin_path = std::move(path), *this; }
+    Streams& To(std::string path) { return stdout_path = std::move(path), *this; }
+    Streams& WithoutInput() { return close_stdin = true, *this; }
+    Streams& WithoutOutput() { return close_stdout = true, *this; }
 };
 
 struct Outcome {

@@ -60,14 +60,14 @@ TEST(GbkToTerminalTest, CharacterSplitBetweenWritesIsConvertedWhole) {
 TEST(GbkToTerminalTest, EachCharsetGetsItsOwnBytes) {
     struct Case {
         const char* codeset;
-        std::string greeting, filled, not_gbk;
+        std::string greeting, filled;
     };
     const Case cases[] = {
-        {"UTF-8", "***欢迎", "██", "A\uFFFDB\uFFFD\n"},
-        {"ANSI_X3.4-1968", "***欢迎", "██", "A\uFFFDB\uFFFD\n"},  // glibc's C locale
-        {"ASCII", "***欢迎", "██", "A\uFFFDB\uFFFD\n"},           // musl's
-        {"GB2312", "***\xBB\xB6\xD3\xAD", "??", "A?B?\n"},        // lacks the block
-        {"ISO-8859-1", "***??", "??", "A?B?\n"},
+        {"UTF-8", "***欢迎", "██"},
+        {"ANSI_X3.4-1968", "***欢迎", "██"},      // glibc's C locale
+        {"ASCII", "***欢迎", "██"},               // musl's
+        {"GB2312", "***\xBB\xB6\xD3\xAD", "??"},  // lacks the block
+        {"ISO-8859-1", "***??", "??"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codeset);
@@ -75,23 +75,28 @@ TEST(GbkToTerminalTest, EachCharsetGetsItsOwnBytes) {
         ASSERT_TRUE(converter.usable());
         EXPECT_EQ(converter.Convert("***\xBB\xB6\xD3\xAD"), c.greeting);
         EXPECT_EQ(converter.Convert("\xA8\x80"), c.filled);
+        // What is no GBK becomes the replacement character where the
+        // terminal is UTF-8 (the charsets with the block here), ? elsewhere.
+        const bool utf8 = c.filled == "██";
         EXPECT_EQ(converter.Convert("A\xFF"
                                     "B\xBB\n"),
-                  c.not_gbk);
+                  utf8 ? "A\uFFFDB\uFFFD\n" : "A?B?\n");
     }
 }
 
 // Once the terminal has measured the full block, its advance decides each
 // filled square; a GBK terminal's bytes are otherwise left as they are.
 TEST(GbkToTerminalTest, MeasuredAdvanceDecidesTheFilledSquare) {
+    // Measured, a square is one block where it takes two columns, two
+    // where it takes one.
     struct Case {
         const char* codeset;
-        std::string block, unmeasured, two_columns, one_column;
+        std::string block, unmeasured;
     };
     const Case cases[] = {
-        {"UTF-8", "█", "██", "█", "██"},
-        {"GBK", "\xA8\x80", "\xA8\x80", "\xA8\x80", "\xA8\x80\xA8\x80"},
-        {"GB18030", "\xA8\x80", "\xA8\x80", "\xA8\x80", "\xA8\x80\xA8\x80"},
+        {"UTF-8", "█", "██"},
+        {"GBK", "\xA8\x80", "\xA8\x80"},
+        {"GB18030", "\xA8\x80", "\xA8\x80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codeset);
@@ -101,10 +106,10 @@ TEST(GbkToTerminalTest, MeasuredAdvanceDecidesTheFilledSquare) {
         EXPECT_EQ(converter.Convert("\xA8\x80 \xBB"), c.unmeasured + " ");
         EXPECT_EQ(converter.Convert("\xB6\xA8"), c.codeset == std::string("UTF-8") ? "欢" : "\xBB\xB6");
         converter.SetBlockAdvance(2);
-        EXPECT_EQ(converter.Convert("\x80\n"), c.two_columns + "\n");  // the block cut in two
+        EXPECT_EQ(converter.Convert("\x80\n"), c.block + "\n");  // the block cut in two
         converter.SetBlockAdvance(1);
         const std::string not_gbk = c.codeset == std::string("UTF-8") ? "\uFFFD" : "\xFF";  // as it was
-        EXPECT_EQ(converter.Convert("\xA8\x80\xFF"), c.one_column + not_gbk);
+        EXPECT_EQ(converter.Convert("\xA8\x80\xFF"), c.block + c.block + not_gbk);
         converter.SetBlockAdvance(0);
         EXPECT_EQ(converter.Convert("\xA8\x80"), "??");
     }
@@ -369,21 +374,26 @@ std::string Sequences(const char* command_line, bool truecolor) {
 TEST(ColourSequencesTest, ColorCommandSetsTextColourOnBlack) {
     struct Case {
         const char* command_line;
-        std::string osc_rgb, sgr_rgb, sgr_16;
+        std::string rgb, sgr_16;  // the colour as rr/gg/bb, and its code among 16
     };
     const Case cases[] = {
-        {"color e", "ff/ff/00", "255;255;0", "93;40"},
-        {"COLOR E", "ff/ff/00", "255;255;0", "93;40"},
-        {"color 9", "00/00/ff", "0;0;255", "94;40"},
-        {"color c", "ff/00/00", "255;0;0", "91;40"},
-        {"color d", "ff/00/ff", "255;0;255", "95;40"},
-        {"color 1", "00/00/80", "0;0;128", "34;40"},
-        {"color 7", "c0/c0/c0", "192;192;192", "37;40"},
+        {"color e", "ff/ff/00", "93;40"},
+        {"COLOR E", "ff/ff/00", "93;40"},
+        {"color 9", "00/00/ff", "94;40"},
+        {"color c", "ff/00/00", "91;40"},
+        {"color d", "ff/00/ff", "95;40"},
+        {"color 1", "00/00/80", "34;40"},
+        {"color 7", "c0/c0/c0", "37;40"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command_line);
-        EXPECT_EQ(Sequences(c.command_line, true), expected::Colour(c.osc_rgb, "38;2;" + c.sgr_rgb + ";48;2;0;0;0"));
-        EXPECT_EQ(Sequences(c.command_line, false), expected::Colour(c.osc_rgb, c.sgr_16));
+        // In 24 bits, the same colour in decimal.
+        std::string decimal;
+        for (std::size_t at = 0; at < c.rgb.size(); at += 3) {
+            decimal += (at > 0 ? ";" : "") + std::to_string(std::stoi(c.rgb.substr(at, 2), nullptr, 16));
+        }
+        EXPECT_EQ(Sequences(c.command_line, true), expected::Colour(c.rgb, "38;2;" + decimal + ";48;2;0;0;0"));
+        EXPECT_EQ(Sequences(c.command_line, false), expected::Colour(c.rgb, c.sgr_16));
     }
 }
 
