@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -125,15 +126,21 @@ void MoveKeys(std::size_t at, long by) {
 void Retype(std::size_t at) {
     state.lines_taken = true;
     char line[LineEditor::kLineSize];
-    const std::size_t size = state.editor.Retract(line);
+    // Those beyond the room for keys are dropped, as a full terminal drops them.
+    const std::size_t size = std::min(state.editor.Retract(line), sizeof state.keys - state.keys_size);
     MoveKeys(at, static_cast<long>(size));
     std::memcpy(state.keys + at, line, size);
     for (std::size_t i = at; i < at + size; ++i) state.origin[i] = Origin::kTyped;
 }
 
-void SendQuestion() {
+// The question goes out: the patience starts.
+void QuestionGoesOut() {
     state.question_out = true;
     clock_gettime(CLOCK_MONOTONIC, &state.start);
+}
+
+void SendQuestion() {
+    QuestionGoesOut();
     state.write(state.question, state.question_size);
 }
 
@@ -360,8 +367,7 @@ std::size_t talk::TakeQuestion(char* out) {
         TakeSignal(echo);
     }
     if (state.taken < state.waiting) return 0;  // the answers would queue behind those keys
-    state.question_out = true;
-    clock_gettime(CLOCK_MONOTONIC, &state.start);
+    QuestionGoesOut();
     std::memcpy(out, state.question, state.question_size);
     return state.question_size;
 }
