@@ -72,11 +72,9 @@ public:
             events_.erase(events_.begin());
             if (!event.bytes.empty()) WriteAll(terminal_, event.bytes);
             if (event.signal != 0) Signal(event.signal);
-            if (event.answer) ++answers_given_;
         }
     }
     bool answering() const { return !events_.empty(); }
-    int answers_given() const { return answers_given_; }
     // How long until the next answer is due, at most `most`.
     std::chrono::milliseconds UntilNext(std::chrono::milliseconds most) const {
         if (events_.empty()) return most;
@@ -140,22 +138,20 @@ private:
         Clock::time_point at;
         std::string bytes;
         int signal;
-        bool answer;
     };
 
     // In the order of their times; of one time, in the order given.
-    void Schedule(Clock::time_point at, const std::string& bytes, int signal = 0, bool answer = false) {
+    void Schedule(Clock::time_point at, const std::string& bytes, int signal = 0) {
         const auto later =
             std::upper_bound(events_.begin(), events_.end(), at, [](Clock::time_point time, const Event& event) {
                 return time < event.at;
             });
-        events_.insert(later, Event{at, bytes, signal, answer});
+        events_.insert(later, Event{at, bytes, signal});
     }
 
     void Answer(const std::string& answer, int later_ms = 0) {
         if (!played_.answers) return;
-        Schedule(
-            Clock::now() + std::chrono::milliseconds(played_.answers_after_ms + later_ms), InForm(answer), 0, true);
+        Schedule(Clock::now() + std::chrono::milliseconds(played_.answers_after_ms + later_ms), InForm(answer));
         Deliver();
     }
 
@@ -322,7 +318,6 @@ private:
     std::vector<std::vector<std::string>> lines_;
     std::string colours_;
     int colour_questions_ = 0, questions_ = 0;
-    int answers_given_ = 0;
     bool wrap_ = false, asked_ = false;
     std::size_t reports_given_ = 0;
     std::vector<Event> events_;
@@ -342,8 +337,7 @@ Outcome ReadScreen(int shown,
                    Cursor* cursor,
                    Child& child,
                    bool answered = true,
-                   Clock::time_point* seen = nullptr,
-                   int* answers_before = nullptr) {
+                   Clock::time_point* seen = nullptr) {
     const auto deadline = Clock::now() + kPatience;
     bool arrived = false;
     for (;;) {
@@ -366,12 +360,8 @@ Outcome ReadScreen(int shown,
         const ssize_t size = read(shown, buffer, sizeof buffer);
         if (size <= 0) return Outcome::kClosed;
         const std::string piece(buffer, static_cast<std::size_t>(size));
-        const int given = cursor != nullptr ? cursor->answers_given() : 0;
         screen += piece;
         if (cursor != nullptr) cursor->Follow(piece);
-        // Answers given while this piece was drawn came after it was written.
-        const bool first = !arrived && !awaited.empty() && screen.find(awaited) != std::string::npos;
-        if (first && answers_before != nullptr) *answers_before = given;
     }
 }
 
@@ -618,15 +608,9 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     if (run.output == Output::kPipe) close(pipe_ends[1]);
     Cursor* const follow = run.output == Output::kPipe ? nullptr : &cursor;
     Clock::time_point prompt = start;
-    Outcome outcome = going ? ReadScreen(shown,
-                                         shown_text,
-                                         run.prompt,
-                                         follow,
-                                         child,
-                                         !run.keys_before_answers,
-                                         &prompt,
-                                         &session.answers_before_prompt)
-                            : Outcome::kTimedOut;
+    Outcome outcome = going
+                          ? ReadScreen(shown, shown_text, run.prompt, follow, child, !run.keys_before_answers, &prompt)
+                          : Outcome::kTimedOut;
     if (outcome == Outcome::kArrived) {
         session.until_prompt = std::chrono::duration_cast<std::chrono::milliseconds>(prompt - start);
         WriteAll(terminal, run.keys);

@@ -86,7 +86,6 @@ struct TerminalSession {
     std::string left_for_shell;                 // what the terminal sent that nobody read, once every answer is given
     std::vector<int> line_widths;               // how many columns each finished line took
     std::chrono::milliseconds until_prompt{0};  // from the start until the prompt came out
-    int answers_before_prompt = -1;             // answers given before the prompt was written
     std::chrono::milliseconds until_end{0};     // from the start until the program ended
 };
 
