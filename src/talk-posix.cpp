@@ -139,9 +139,22 @@ void QuestionGoesOut() {
     clock_gettime(CLOCK_MONOTONIC, &state.start);
 }
 
+// Sends the question now, unless it has gone out or nothing is asked.
 void SendQuestion() {
+    if (!state.asking || state.question_out) return;
     QuestionGoesOut();
     state.write(state.question, state.question_size);
+}
+
+// A signal key acts as the terminal makes it act: on the whole job, and,
+// where Ctrl-S holds the output (IXON), letting it go on. The program stops
+// the output once more itself, so that it is the program's to start.
+void SendSignal(int signal) {
+    if ((guard::Saved().c_iflag & IXON) != 0) {
+        (void)tcflow(state.channel, TCOOFF);
+        (void)tcflow(state.channel, TCOON);
+    }
+    (void)kill(0, signal);
 }
 
 // A signal key in the line begun before the question cannot have been
@@ -177,7 +190,7 @@ ssize_t ReadOne() {
     if (one_key && position >= state.in_lines && TypedSinceQuiet(key)) {
         state.waiting = position;  // what was shown ends before it
         SetOrigin(from, Origin::kTyped);
-        if (!state.question_out && state.asking) SendQuestion();
+        SendQuestion();
         return got;
     }
     ++state.taken;
@@ -185,13 +198,11 @@ ssize_t ReadOne() {
     // An end of file's mark belongs to the whole lines, which do not count it.
     const bool mark = one_key && key == '\0' && position <= state.in_lines;
     if (mark) ++state.in_lines;
+    // A lone ESC held as an answer's start, once all is read, was shown as a key.
+    const bool all_read = state.taken == state.waiting;
+    if (all_read) state.keys_size += state.replies->TakeLoneByte(state.keys + state.keys_size);
     SetOrigin(from, mark ? Origin::kEndOfFile : Origin::kShown);
-    if (state.taken == state.waiting) {
-        // A lone ESC held as an answer's start was shown as a key.
-        state.keys_size += state.replies->TakeLoneByte(state.keys + state.keys_size);
-        SetOrigin(from, mark ? Origin::kEndOfFile : Origin::kShown);
-        if (!state.question_out && state.asking) SendQuestion();
-    }
+    if (all_read) SendQuestion();
     if (!state.lines_taken && !mark && position >= state.in_lines) Retype(from);  // the begun line's first key
     return got;
 }
@@ -264,7 +275,7 @@ void SignalKeysFrom(std::size_t from) {
         int signal = 0;
         state.editor.Key(key, echo, signal);
         MoveKeys(at + 1, -1);
-        (void)kill(0, signal);
+        SendSignal(signal);
     }
     if (guard::Noted() != 0 && !state.taking_signal) TakeSignal(echo);
     echo.Flush();
@@ -344,17 +355,7 @@ void talk::UntilWritable() {
         const std::size_t from = state.keys_size;
         if (ReadOne() <= 0) return;
         Answered();
-        bool signal_key = false;
-        for (std::size_t at = from; at < state.keys_size; ++at) {
-            signal_key = signal_key || state.editor.SignalOf(static_cast<unsigned char>(state.keys[at])) != 0;
-        }
-        if (!signal_key) continue;
-        // As the terminal does for a signal key, output stopped by Ctrl-S
-        // goes on: stopped once more by the program, so that it is the
-        // program's to start.
-        (void)tcflow(state.channel, TCOOFF);
-        (void)tcflow(state.channel, TCOON);
-        SignalKeysFrom(from);
+        SignalKeysFrom(from);  // which lets the held output go on
     }
 }
 
@@ -386,7 +387,7 @@ LineEditor::Step TakeKey(Echo& echo) {
     const LineEditor::Step step = origin == Origin::kTyped       ? state.editor.Key(key, echo, signal)
                                   : origin == Origin::kEndOfFile ? state.editor.ShownEndOfFile()
                                                                  : state.editor.Shown(key);
-    if (signal != 0) (void)kill(0, signal);  // to the whole job, as the terminal sends it
+    if (signal != 0) SendSignal(signal);
     if (step != LineEditor::Step::kEditing) state.line_typed_before = origin != Origin::kTyped;
     return step;
 }
@@ -412,7 +413,7 @@ long talk::ReadLine(char* buffer, std::size_t size) {
 }
 
 void talk::Await() {
-    if (state.asking && !state.question_out) SendQuestion();
+    SendQuestion();
     AwaitDue();
 }
 

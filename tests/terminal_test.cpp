@@ -889,6 +889,9 @@ INSTANTIATE_TEST_SUITE_P(
             .EndsWith("Input 1-6:^C")
             .KilledBy(SIGINT)
             .Within(500),
+        // Ctrl-S then Ctrl-C at the prompt, with nothing to echo before it:
+        // the output goes on, and Ctrl-C is shown.
+        Terminal("CtrlCAfterCtrlSAtThePrompt").Typing("\x13\x03").EndsWith("Input 1-6:^C").KilledBy(SIGINT).Within(500),
         // And so does a signal sent meanwhile.
         Terminal("SignalWhileCtrlSHoldsTheOutput")
             .Typing("\x13"
