@@ -250,6 +250,7 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
         case Match::kOverlong:
             discarding_ = normal_[1] == ']' ? Discarding::kString : Discarding::kControl;
             discarded_ = 0;
+            last_discarded_ = 0;
             sequence_size_ = 0;
             return;
         case Match::kNone: break;
@@ -259,8 +260,8 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     char rest[kMaxHeld];
     const std::size_t rest_size = sequence_size_ - 1;
     std::memcpy(rest, sequence_ + 1, rest_size);
-    sequence_size_ = 0;
     keys[length++] = sequence_[0];
+    sequence_size_ = 0;
     for (std::size_t at = 0; at < rest_size; ++at) Step(rest[at], keys, length);
 }
 
