@@ -310,6 +310,14 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
             .Keys("\x03"
                   "1\n")
             .Due(1),
+        // In UTF-8 such a string ends only with 0xC2 0x9C: a 0xC2 that came
+        // last in the string before makes no ST of a 0x9C in the next.
+        Reading("NeverEndedThenAnother",
+                {"\x1B]" + std::string(70, 'x') + "\xC2\x03\x1B]" + std::string(62, 'y') + "\x9C" + "zz\x07" + "1\n"})
+            .Keys("\x03"
+                  "1\n")
+            .Due(1)
+            .In(KeyCharset::kUtf8),
         // A malformed attributes answer is dropped: it ends no question.
         Reading("MalformedAttributes", {"\x1B[5;1R\x1B[5;2R\x1B[?64;" + std::string(1, '\0') + "c3\n"})
             .Reports({{5, 1}, {5, 2}})
