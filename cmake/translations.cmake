@@ -10,7 +10,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS po/LINGUAS)
 
 find_program(XGETTEXT_PROGRAM xgettext)
 if(XGETTEXT_PROGRAM)
-  file(GLOB translated_sources RELATIVE "${PROJECT_SOURCE_DIR}" CONFIGURE_DEPENDS src/*.cpp)
+  file(GLOB_RECURSE translated_sources RELATIVE "${PROJECT_SOURCE_DIR}" CONFIGURE_DEPENDS src/*.cpp)
   set(xgettext_options --language=C++ --keyword=Translate --from-code=UTF-8 --add-comments=TRANSLATORS:
                        --package-name=${PROJECT_NAME} --package-version=${PROJECT_VERSION}
                        --msgid-bugs-address=${bug_address} "--copyright-holder=the chessboard authors")

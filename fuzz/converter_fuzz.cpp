@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "terminal-posix.h"
+#include "posix/gbk-to-terminal.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "replies-posix.h"
+#include "posix/terminal/replies.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 # each po/LANGUAGE.po translates each, none untranslated or fuzzy. Run with
 # -D SOURCE=<the project> -D XGETTEXT=... -D MSGCMP=... -D OPTIONS=<xgettext's options>
 # -D OUT=<a folder>.
-file(GLOB sources RELATIVE "${SOURCE}" "${SOURCE}/src/*.cpp")
+file(GLOB_RECURSE sources RELATIVE "${SOURCE}" "${SOURCE}/src/*.cpp")
 execute_process(COMMAND "${XGETTEXT}" ${OPTIONS} -o "${OUT}/fresh.pot" ${sources} WORKING_DIRECTORY "${SOURCE}"
                 COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND "${MSGCMP}" --use-untranslated "${SOURCE}/po/chessboard.pot" "${OUT}/fresh.pot"

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "keys-posix.h"
+#include "posix/terminal/line-editor.h"
 #include "named.h"
 #include "run_in_terminal.h"
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "colours-posix.h"
+#include "posix/colours.h"
 #include "expected.h"
-#include "replies-posix.h"
-#include "square.h"
-#include "terminal-posix.h"
+#include "posix/terminal/replies.h"
+#include "console/square.h"
+#include "posix/gbk-to-terminal.h"
 
 namespace {
 

@@ -1,0 +1,142 @@
+#include "posix/colours.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+
+namespace {
+
+struct Rgb {
+    int red, green, blue;
+};
+
+// The console's sixteen colours, numbered as `color` numbers them.
+const Rgb kConsolePalette[16] = {
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0x80},
+    {0x00, 0x80, 0x00},
+    {0x00, 0x80, 0x80},
+    {0x80, 0x00, 0x00},
+    {0x80, 0x00, 0x80},
+    {0x80, 0x80, 0x00},
+    {0xC0, 0xC0, 0xC0},
+    {0x80, 0x80, 0x80},
+    {0x00, 0x00, 0xFF},
+    {0x00, 0xFF, 0x00},
+    {0x00, 0xFF, 0xFF},
+    {0xFF, 0x00, 0x00},
+    {0xFF, 0x00, 0xFF},
+    {0xFF, 0xFF, 0x00},
+    {0xFF, 0xFF, 0xFF},
+};
+
+// The value of a hexadecimal digit, in either case, or -1: as `color`
+// numbers its colours, and as X colours write their components.
+int HexValue(char digit) {
+    if (!std::isxdigit(static_cast<unsigned char>(digit))) return -1;
+    return std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
+}
+
+// The colour of a `color X` command line, or -1. Like cmd, the command
+// name and the digit may be in either case.
+int ColourOf(const char* command_line) {
+    if (strncasecmp(command_line, "color ", 6) != 0 || command_line[6] == '\0' || command_line[7] != '\0') return -1;
+    return HexValue(command_line[6]);
+}
+
+// The terminal's palette index of a console colour: the console numbers its
+// bits blue, green, red, bright; the terminal red, green, blue, bright.
+int PaletteIndex(int colour) { return (colour & 4 ? 1 : 0) | (colour & 2) | (colour & 1 ? 4 : 0) | (colour & 8); }
+
+// Its 16-colour SGR code, bright ones from 90.
+int AnsiColour(int colour) {
+    const int index = PaletteIndex(colour);
+    return (index & 8 ? 90 : 30) + (index & 7);
+}
+
+// One component of an X colour, 1 to 4 hex digits, scaled to 0-255; -1
+// if there is none.
+int Component(const char*& at) {
+    long value = 0;
+    long most = 0;
+    for (int digits = 0; digits < 4 && HexValue(*at) >= 0; ++digits, ++at) {
+        value = value * 16 + HexValue(*at);
+        most = most * 16 + 15;
+    }
+    return most == 0 ? -1 : static_cast<int>(value * 255 / most);
+}
+
+// "rgb:R/G/B", as terminals answer; false, with `rgb` as it was, otherwise.
+bool ParseRgb(const char* name, Rgb& rgb) {
+    if (std::strncmp(name, "rgb:", 4) != 0) return false;
+    const char* at = name + 4;
+    int parts[3];
+    for (int i = 0; i < 3; ++i) {
+        parts[i] = Component(at);
+        if (parts[i] < 0 || *at != (i < 2 ? '/' : '\0')) return false;
+        ++at;
+    }
+    rgb = Rgb{parts[0], parts[1], parts[2]};
+    return true;
+}
+
+}  // namespace
+
+WindowColours WindowColoursOf(const char* term) {
+    const bool linux_console = term != nullptr && std::strcmp(term, "linux") == 0;
+    if (linux_console || std::getenv("STY") != nullptr || std::getenv("KONSOLE_VERSION") != nullptr) {
+        return WindowColours::kLeft;
+    }
+    return std::getenv("TMUX") != nullptr ? WindowColours::kTakenUnasked : WindowColours::kAsAnswered;
+}
+
+std::size_t ColourQuestions(char (&questions)[kColourQuestionsSize]) {
+    int length = std::snprintf(questions, sizeof questions, "\033]10;?\033\\\033]11;?\033\\");
+    for (const char* digit = console::colour::kUsed; *digit != '\0'; ++digit) {
+        const std::size_t room = sizeof questions - static_cast<std::size_t>(length);
+        length += std::snprintf(questions + length, room, "\033]4;%d;?\033\\", PaletteIndex(HexValue(*digit)));
+    }
+    return static_cast<std::size_t>(length);
+}
+
+bool ColourSequences(const char* command_line,
+                     const TerminalColours& terminal,
+                     char (&sequences)[kColourSequencesSize]) {
+    const ColourAnswers& answers = terminal.answers;
+    const WindowColours window = terminal.window;
+    const int colour = ColourOf(command_line);
+    if (colour <= 0) return false;  // colour 0 is black on black
+    Rgb rgb = kConsolePalette[colour];
+    char name[ColourAnswers::kMaxName];
+    const char* const answered = answers.palette[PaletteIndex(colour)];
+    int named = 0;
+    if (answered[0] != '\0') {
+        named = std::snprintf(name, sizeof name, "%s", answered);
+        ParseRgb(answered, rgb);
+    } else {
+        named = std::snprintf(name, sizeof name, "rgb:%02x/%02x/%02x", rgb.red, rgb.green, rgb.blue);
+    }
+    int length = 0;
+    const bool taken = window == WindowColours::kTakenUnasked || answers.foreground;
+    const bool set_window = window != WindowColours::kLeft && (taken || !answers.background);
+    if (set_window) {
+        length = std::snprintf(sequences, sizeof sequences, "\033]10;%s\033\\\033]11;rgb:00/00/00\033\\", name);
+    }
+    char* const text = sequences + length;  // the text from now on
+    const std::size_t room = sizeof sequences - static_cast<std::size_t>(length);
+    int text_length = 0;
+    if (set_window && taken) {
+        text_length = std::snprintf(text, room, "\033[39;49m");
+    } else if (terminal.truecolor) {
+        text_length = std::snprintf(text, room, "\033[38;2;%d;%d;%d;48;2;0;0;0m", rgb.red, rgb.green, rgb.blue);
+    } else {
+        text_length = std::snprintf(text, room, "\033[%d;40m", AnsiColour(colour));
+    }
+    // Every answer kept fits `name`, and any name fits the sequences.
+    return named > 0 && text_length > 0 && static_cast<std::size_t>(text_length) < room;
+}

@@ -1,0 +1,279 @@
+#include "posix/terminal/replies.h"
+
+#include <cstring>
+
+namespace {
+
+const char kEscape = '\033';
+const int kUnboundedLimit = 9999;  // if the window's size is unknown
+// The 8-bit forms of ESC [ (CSI), ESC ] (OSC) and ESC \ (ST), sent as they
+// are, or in UTF-8 after kUtf8C1.
+const char kCsi = '\x9B', kOsc = '\x9D', kSt = '\x9C', kUtf8C1 = '\xC2';
+
+bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+// What a control sequence holds between its start and its final byte:
+// parameters (digits, ';', '?', '-' ...) and intermediates; and NUL, which
+// has no place there, but slips into malformed answers.
+bool InBody(char byte) {
+    const unsigned char value = static_cast<unsigned char>(byte);
+    return (value >= 0x20 && value <= 0x3F) || value == 0;
+}
+
+bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// The number at `digits`, which does not overflow however long it is: a
+// value over `limit` is limit + 1.
+int BoundedNumber(const char*& digits, int limit) {
+    int value = 0;
+    for (; IsDigit(*digits); ++digits) {
+        value = value > limit ? value : value * 10 + (*digits - '0');
+    }
+    return value > limit ? limit + 1 : value;
+}
+
+}  // namespace
+
+// What can start an answer: ESC, or an 8-bit form where the keys' charset
+// leaves room for one: raw in an 8-bit charset, in UTF-8 its own. In GBK,
+// where any byte from 0x81 up may start a character, none.
+bool TerminalReplies::Starts(char byte) const {
+    if (byte == kEscape) return true;
+    if (byte == kCsi || byte == kOsc) return charset_ == KeyCharset::kOther;
+    return byte == kUtf8C1 && charset_ != KeyCharset::kGbk;
+}
+
+// All the position requests asked so far.
+int TerminalReplies::ReportsAsked() const { return asked_ > 0 ? reports_by_end_[asked_ - 1] : 0; }
+
+void TerminalReplies::Expect(int reports) {
+    if (asked_ == kMaxQuestions) return;
+    const int before = ReportsAsked();
+    reports_by_end_[asked_++] = before + reports;
+}
+
+void TerminalReplies::Clear(WindowSize window) {
+    asked_ = answered_ = attributes_ = 0;
+    rows_ = window.rows > 0 ? window.rows : kUnboundedLimit;
+    columns_ = window.columns > 0 ? window.columns : kUnboundedLimit;
+    reports_ = 0;
+    sequence_size_ = normal_size_ = 0;
+    discarding_ = Discarding::kNothing;
+    colours_ = ColourAnswers{};
+}
+
+// Writes the sequence in its 7-bit form into normal_. An answer keeps to
+// one form: an 8-bit string ends in the same form of ST.
+void TerminalReplies::Normalize() {
+    std::size_t at = 0;
+    const bool utf8 = sequence_size_ > 1 && sequence_[0] == kUtf8C1;
+    const char introducer = utf8 ? sequence_[1] : sequence_[0];
+    normal_size_ = 0;
+    if (introducer == kCsi || introducer == kOsc) {
+        normal_[normal_size_++] = kEscape;
+        normal_[normal_size_++] = introducer == kCsi ? '[' : ']';
+        at = utf8 ? 2 : 1;
+    }
+    const bool eight_bit = normal_size_ > 0;
+    for (; at < sequence_size_; ++at) {
+        const bool utf8_end = utf8 && sequence_[at] == kUtf8C1 && at + 1 < sequence_size_ && sequence_[at + 1] == kSt;
+        if (eight_bit && ((!utf8 && sequence_[at] == kSt) || utf8_end)) {
+            normal_[normal_size_++] = kEscape;
+            normal_[normal_size_++] = '\\';
+            at += utf8_end ? 1 : 0;
+        } else {
+            normal_[normal_size_++] = sequence_[at];
+        }
+    }
+}
+
+// What the sequence that has come so far is, or may still become. An
+// answer is at most kMaxSequence bytes, its end included.
+TerminalReplies::Match TerminalReplies::Classify() const {
+    if (sequence_size_ == 1) return Match::kIncomplete;
+    if (normal_[0] != kEscape) return Match::kNone;  // 0xC2 that starts no 8-bit form
+    if (normal_[1] == ']') return ClassifyString();
+    if (normal_[1] != '[') return Match::kNone;
+    if (normal_size_ == 2) return Match::kIncomplete;
+    if (normal_[2] != '?' && ReportsAsked() == 0) return Match::kNone;
+    return ClassifyControl();
+}
+
+// ESC [, a body and a final byte. Terminals answer a position request with
+// ESC [ row ; column R, and the attributes request with ESC [ ? numbers c.
+// Keys send other sequences (an arrow ESC [ A, F5 ESC [ 1 5 ~), but
+// xterm's Ctrl-F3 is ESC [ 1 ; 5 R, which no byte tells from a report. So
+// once a position has been asked, a sequence that ends in R is an answer,
+// whatever it holds: a report if it holds two numbers, and otherwise
+// dropped whole, since no key sends a malformed one. So is one cut short by
+// the start of another, and one too long for an answer (up to its final
+// byte). One that starts with ? and ends in c ends a question. Any other
+// is keys.
+TerminalReplies::Match TerminalReplies::ClassifyControl() const {
+    const std::size_t size = normal_size_;
+    const char last = normal_[size - 1];
+    if (InBody(last)) return size < kMaxSequence ? Match::kIncomplete : Match::kOverlong;
+    if (Starts(last) && size > 3) return Match::kCutShort;
+    if (normal_[2] == '?') {
+        if (last != 'c') return Match::kNone;
+        for (std::size_t at = 3; at + 1 < size; ++at) {
+            if (!IsDigit(normal_[at]) && normal_[at] != ';') return Match::kMalformed;
+        }
+        return Match::kAttributes;
+    }
+    if (last != 'R') return Match::kNone;
+    const char* digits = normal_ + 2;
+    while (IsDigit(*digits)) ++digits;
+    if (digits == normal_ + 2 || *digits++ != ';' || !IsDigit(*digits)) return Match::kMalformed;
+    while (IsDigit(*digits)) ++digits;
+    return digits == normal_ + size - 1 ? Match::kReport : Match::kMalformed;
+}
+
+// A string of printable characters. A bare ESC ends it whatever byte comes
+// next, a control byte included: that byte is no longer part of it; but an
+// ESC that starts another answer (ESC [, ESC ]) has cut it short. A NUL in
+// it makes it malformed, not keys.
+TerminalReplies::Match TerminalReplies::ClassifyString() const {
+    const std::size_t size = normal_size_;
+    const char last = normal_[size - 1];
+    if (size > 3 && normal_[size - 2] == kEscape) {
+        if (last == '[' || last == ']') return Match::kStringCutShort;
+        if (last != '\\') return Match::kStringEndedBefore;
+        return size <= kMaxSequence ? Match::kString : Match::kMalformed;  // too long by its ST
+    }
+    if (last == '\a') return Match::kString;
+    if (last == kEscape || last == kUtf8C1) {  // the end, maybe
+        return size <= kMaxSequence ? Match::kIncomplete : Match::kOverlong;
+    }
+    if (static_cast<unsigned char>(last) < 0x20 && last != '\0') return Match::kNone;
+    return size < kMaxSequence ? Match::kIncomplete : Match::kOverlong;
+}
+
+// Bytes of an answer too long to hold, dropped up to its end; false for a
+// byte that ends no such answer, to be looked at afresh.
+bool TerminalReplies::Discards(char byte) {
+    if (++discarded_ > kMostDiscarded) discarding_ = Discarding::kNothing;
+    switch (discarding_) {
+        case Discarding::kNothing: return false;
+        case Discarding::kControl:
+            if (InBody(byte)) return true;
+            discarding_ = Discarding::kNothing;
+            return IsFinal(byte);
+        case Discarding::kString: {
+            // A control key, which no string holds, ends it unended.
+            const unsigned char value = static_cast<unsigned char>(byte);
+            if (value < 0x20 && byte != '\a' && byte != kEscape && byte != '\0') {
+                discarding_ = Discarding::kNothing;
+                return false;
+            }
+            // In UTF-8, ST is 0xC2 0x9C.
+            const bool st = byte == kSt && (charset_ != KeyCharset::kUtf8 || last_discarded_ == kUtf8C1);
+            last_discarded_ = byte;
+            if (byte == '\a' || st) discarding_ = Discarding::kNothing;
+            if (byte == kEscape) discarding_ = Discarding::kStringEscape;
+            return true;
+        }
+        case Discarding::kStringEscape: discarding_ = Discarding::kNothing; return byte == '\\';
+    }
+    return false;
+}
+
+void TerminalReplies::TakeReport() {
+    const char* digits = normal_ + 2;
+    CursorPosition position{BoundedNumber(digits, rows_), 0};
+    ++digits;  // the ';'
+    position.column = BoundedNumber(digits, columns_);
+    const bool inside =
+        position.row >= 1 && position.row <= rows_ && position.column >= 1 && position.column <= columns_;
+    if (reports_ < kMaxReports) report_[reports_] = inside ? position : CursorPosition{0, 0};
+    ++reports_;
+}
+
+// A string that answers about a colour: OSC 10 ; colour, OSC 11 ; colour
+// or OSC 4 ; index ; colour, before its end.
+void TerminalReplies::TakeString() {
+    const char* text = normal_ + 2;
+    std::size_t size = normal_size_ - 2;
+    const char last = normal_[normal_size_ - 1];
+    size -= last == '\a' || last == kEscape ? 1 : 2;
+    const char* const end = text + size;
+    const int code = BoundedNumber(text, 99);
+    if (text == end || *text != ';') return;
+    ++text;
+    if (code == 10) colours_.foreground = true;
+    if (code == 11) colours_.background = true;
+    if (code != 4) return;
+    const int index = BoundedNumber(text, 16);
+    const std::size_t name_size = static_cast<std::size_t>(end - text) - 1;
+    if (index > 15 || text == end || *text != ';' || name_size >= ColourAnswers::kMaxName) return;
+    std::memcpy(colours_.palette[index], text + 1, name_size);
+    colours_.palette[index][name_size] = '\0';
+}
+
+void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
+    if (discarding_ != Discarding::kNothing && Discards(byte)) return;
+    if (sequence_size_ == 0 && !Starts(byte)) {
+        keys[length++] = byte;
+        return;
+    }
+    sequence_[sequence_size_++] = byte;
+    Normalize();
+    switch (Classify()) {
+        case Match::kIncomplete: return;
+        case Match::kReport:
+            TakeReport();
+            sequence_size_ = 0;
+            return;
+        case Match::kAttributes:  // the next question's end, unless its reports are still to come
+            ++attributes_;
+            if (answered_ < asked_ && reports_ >= reports_by_end_[answered_]) ++answered_;
+            sequence_size_ = 0;
+            return;
+        case Match::kString:
+            TakeString();
+            sequence_size_ = 0;
+            return;
+        case Match::kStringEndedBefore:  // by a bare ESC: this byte starts afresh
+            --sequence_size_;
+            Normalize();
+            TakeString();
+            sequence_size_ = 0;
+            return Step(byte, keys, length);
+        case Match::kMalformed: sequence_size_ = 0; return;
+        case Match::kCutShort:  // by another answer, which this byte starts
+            sequence_size_ = 0;
+            return Step(byte, keys, length);
+        case Match::kStringCutShort:  // by another answer, which its last two bytes start
+            sequence_size_ = 0;
+            Step(kEscape, keys, length);
+            return Step(byte, keys, length);
+        case Match::kOverlong:
+            discarding_ = normal_[1] == ']' ? Discarding::kString : Discarding::kControl;
+            discarded_ = 0;
+            last_discarded_ = 0;
+            sequence_size_ = 0;
+            return;
+        case Match::kNone: break;
+    }
+    // No answer after all: its first byte is a key, and the rest is looked
+    // at again, since an answer may start inside it.
+    char rest[kMaxHeld];
+    const std::size_t rest_size = sequence_size_ - 1;
+    std::memcpy(rest, sequence_ + 1, rest_size);
+    keys[length++] = sequence_[0];
+    sequence_size_ = 0;
+    for (std::size_t at = 0; at < rest_size; ++at) Step(rest[at], keys, length);
+}
+
+std::size_t TerminalReplies::Filter(const char* bytes, std::size_t size, char* keys) {
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < size; ++at) Step(bytes[at], keys, length);
+    return length;
+}
+
+std::size_t TerminalReplies::TakeLoneByte(char* keys) {
+    if (sequence_size_ != 1) return 0;
+    keys[0] = sequence_[0];
+    sequence_size_ = 0;
+    return 1;
+}
