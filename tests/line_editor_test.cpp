@@ -22,11 +22,18 @@
 #include <utility>
 #include <vector>
 
-#include "posix/terminal/line-editor.h"
 #include "named.h"
+#include "posix/terminal/line-editor.h"
 #include "run_in_terminal.h"
 
 namespace {
+
+// All that `out` holds, taken out of it.
+std::string TakeAll(Outbox& out) {
+    std::string taken(out.size(), '\0');
+    taken.resize(out.TakeFront(&taken[0], taken.size()));
+    return taken;
+}
 
 // What the keys give: the lines a reader gets ("<end>" for an end of
 // input), and the echo as the screen receives it.
@@ -124,11 +131,7 @@ Edited ByTheEditor(const termios& settings, const std::string& prompt, const std
     for (const std::string& part : parts) keys += part;
     keys += kTail;
     std::string echo;
-    Echo out(Writer{[](void* context, const char* bytes, std::size_t size) {
-                        static_cast<std::string*>(context)->append(bytes, size);
-                        return 0;
-                    },
-                    &echo});
+    Outbox out;
     LineEditor editor;
     editor.Begin(settings);
     editor.Output(prompt.data(), prompt.size());
@@ -139,8 +142,8 @@ Edited ByTheEditor(const termios& settings, const std::string& prompt, const std
         if (step == LineEditor::Step::kLine) edited.lines.emplace_back(editor.line(), editor.size());
         if (step == LineEditor::Step::kEnd) edited.lines.emplace_back("<end>");
         if (step != LineEditor::Step::kEditing) editor.NextLine();
+        echo += TakeAll(out);
     }
-    out.Flush();
     for (char byte : echo) edited.echo += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
     return edited;
 }
@@ -325,12 +328,8 @@ TEST(LineEditorRawTest, KeysOneByOneWithoutLineEditing) {
     settings.c_cc[VINTR] = 0x03;
     LineEditor editor;
     editor.Begin(settings);
-    std::string echo, lines;
-    Echo out(Writer{[](void* context, const char* bytes, std::size_t size) {
-                        static_cast<std::string*>(context)->append(bytes, size);
-                        return 0;
-                    },
-                    &echo});
+    std::string lines;
+    Outbox out;
     int signal = 0;
     for (char key : std::string("1\x7f\r")) {
         ASSERT_EQ(editor.Key(static_cast<unsigned char>(key), out, signal), LineEditor::Step::kLine);
@@ -339,9 +338,8 @@ TEST(LineEditorRawTest, KeysOneByOneWithoutLineEditing) {
     }
     EXPECT_EQ(editor.Key(0x03, out, signal), LineEditor::Step::kEditing);
     EXPECT_EQ(signal, SIGINT);
-    out.Flush();
     EXPECT_EQ(lines, "1|\x7f|\n|");
-    EXPECT_EQ(echo, "1^?\n^C");
+    EXPECT_EQ(TakeAll(out), "1^?\n^C");
 }
 
 // The same held against the kernel on keys and settings that nobody picked:

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "posix/colours.h"
-#include "expected.h"
-#include "posix/terminal/replies.h"
 #include "console/square.h"
+#include "expected.h"
+#include "posix/colours.h"
 #include "posix/gbk-to-terminal.h"
+#include "posix/terminal/replies.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The menu loop: greets the user, reads one choice and runs its action once.
-#include "core/board.h"
 #include "console/console.h"
+#include "core/board.h"
 #include "core/options.h"
 
 void Goodbye() { console::Write("Goodbye!\n"); }

@@ -2,9 +2,21 @@
 // terminal gets the text in its own charset, with each filled square as
 // wide as the terminal itself measures it, and `color` becomes escape
 // sequences; files and pipes get the bytes unchanged.
+//
+// This file is the shell of system calls around the conversation with the
+// terminal (terminal/conversation.h), which decides: it polls with the
+// conversation's deadline, reads a byte at a time from one reader (so that
+// the keys after the lines taken stay for the shell), writes what it is
+// told, sends the signals its keys send, and sets the terminal's settings
+// (terminal/settings.h).
+#include "console/console.h"
+
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,13 +25,12 @@
 #include <cstring>
 
 #include "console/buffers.h"
-#include "posix/terminal/collect.h"
-#include "posix/colours.h"
 #include "console/common.h"
-#include "console/console.h"
-#include "posix/terminal/replies.h"
-#include "posix/terminal/talk.h"
+#include "posix/colours.h"
 #include "posix/gbk-to-terminal.h"
+#include "posix/terminal/channel.h"
+#include "posix/terminal/conversation.h"
+#include "posix/terminal/settings.h"
 
 namespace {
 
@@ -42,13 +53,20 @@ struct Console {
     bool dumb = false;         // TERM=dumb: no escape sequences
     bool converting = false;   // text goes through the converter
     GbkToTerminal converter;
-    TerminalReplies replies;
-    bool advance_due = false;  // the block's advance is still to come from the terminal (talk-posix.h)
+    Conversation talk;
+    int channel = -1;          // where the terminal answers, while it is asked
+    bool advance_due = false;  // the block's advance is still to come from the terminal
     WindowColours window_colours = WindowColours::kAsAnswered;
     int read_error = 0, write_error = 0;
     PromptLine prompt;
 };
 Console state;
+
+Milliseconds Now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // The common convention of terminals that take 24-bit colours.
 bool HasTrueColour() {
@@ -66,10 +84,12 @@ void AwaitReady(int fd, short events) {
     }
 }
 
+void UntilWritable(Console& console);
+
 // After a failed write, the rest of the output is dropped.
-void WriteAll(const char* bytes, std::size_t size) {
-    while (size > 0 && state.write_error == 0) {
-        if (state.terminal_output) talk::UntilWritable();
+void WriteAll(Console& console, const char* bytes, std::size_t size) {
+    while (size > 0 && console.write_error == 0) {
+        if (console.terminal_output) UntilWritable(console);
         errno = 0;
         const ssize_t written = write(STDOUT_FILENO, bytes, size);
         if (written > 0) {
@@ -78,32 +98,196 @@ void WriteAll(const char* bytes, std::size_t size) {
         } else if (WouldBlock(errno)) {
             AwaitReady(STDOUT_FILENO, POLLOUT);
         } else if (errno != EINTR) {
-            state.write_error = errno != 0 ? errno : EIO;
+            console.write_error = errno != 0 ? errno : EIO;
         }
     }
 }
 
-// For what must go out at once, not through the buffer.
-int WriteNow(void* /*context*/, const char* bytes, std::size_t size) {
-    WriteAll(bytes, size);
-    return state.write_error;
+// A signal key acts as the terminal makes it act: on the whole job, and,
+// where Ctrl-S holds the output (IXON), letting it go on. The program stops
+// the output once more itself, so that it is the program's to start.
+void SendSignal(const Console& console, int signal) {
+    if ((guard::Saved().c_iflag & IXON) != 0) {
+        (void)tcflow(console.channel, TCOOFF);
+        (void)tcflow(console.channel, TCOON);
+    }
+    (void)kill(0, signal);
 }
 
-// The question goes out with the first output, in the same write.
-void Show(const char* bytes, std::size_t size) {
-    if (!state.converting) return WriteAll(bytes, size);
-    for (std::size_t done = 0; done < size; done += GbkToTerminal::kMaxInput) {
-        char out[kQuestionSize + GbkToTerminal::kMaxOutput];
-        const std::size_t asked = talk::TakeQuestion(out);
-        const std::size_t piece = size - done < GbkToTerminal::kMaxInput ? size - done : GbkToTerminal::kMaxInput;
-        const std::size_t converted = state.converter.Convert(bytes + done, piece, out + asked);
-        talk::Output(out + asked, converted);
-        WriteAll(out, asked + converted);
+// Does what the conversation has decided: the signals its keys send, then
+// what it writes to the terminal.
+void Flush(Console& console) {
+    int signals[Conversation::kMaxSignals];
+    const int count = console.talk.TakeSignals(signals);
+    for (int at = 0; at < count; ++at) SendSignal(console, signals[at]);
+    char piece[4096];
+    while (console.talk.outbox().size() > 0) {
+        const std::size_t size = console.talk.outbox().TakeFront(piece, sizeof piece);
+        WriteAll(console, piece, size);
     }
 }
 
+// What came of waiting for the terminal and reading it.
+enum class Heard { kByte, kNothing, kTimedOut, kHungUp, kFailed };
+
+// Waits up to `timeout` milliseconds (-1: no limit) for the terminal, and
+// hands one byte of it to the conversation. A read of nothing after a poll
+// said there was something is a hang-up, unless a flush emptied the
+// terminal meanwhile; a signal interrupts the wait, to be taken by the
+// caller.
+Heard Hear(Console& console, int timeout, Conversation::Reading reading) {
+    pollfd terminal{console.channel, POLLIN, 0};
+    const int ready = poll(&terminal, 1, timeout);
+    if (ready == 0) return Heard::kTimedOut;
+    if (ready < 0) return errno == EINTR ? Heard::kNothing : Heard::kFailed;
+    char byte = 0;
+    errno = 0;
+    const ssize_t got = read(console.channel, &byte, 1);
+    if (got > 0) {
+        console.talk.Received(&byte, 1, Now(), reading);
+        Flush(console);
+        return Heard::kByte;
+    }
+    if (got == 0) return (terminal.revents & POLLHUP) != 0 ? Heard::kHungUp : Heard::kNothing;
+    return errno == EINTR || WouldBlock(errno) ? Heard::kNothing : Heard::kFailed;
+}
+
+// Reads the terminal while the answers still due may come; the keys typed
+// meanwhile are kept. Signals do not end it.
+void AwaitAnswers(Console& console) {
+    console.talk.AwaitBegins();
+    for (Milliseconds left = console.talk.AwaitFor(Now()); left >= 0; left = console.talk.AwaitFor(Now())) {
+        const Heard heard = Hear(console, static_cast<int>(left), Conversation::Reading::kMeanwhile);
+        if (heard != Heard::kByte && heard != Heard::kNothing) return;
+    }
+}
+
+// A signal noted meanwhile, taken with the answers in and the terminal as
+// it was: an ending one ends the program here. After a stop, the terminal
+// is quiet again once the program is back in the foreground, and the
+// prompt's line is shown anew.
+void TakeSignal(Console& console) {
+    if (guard::Noted() == 0) return;
+    Flush(console);
+    AwaitAnswers(console);
+    guard::TakeNoted();
+    while (!InForeground(console.channel)) {
+        (void)raise(SIGTTIN);  // as a read in the background would
+        guard::TakeNoted();
+    }
+    guard::Quiet();
+    console.talk.Resumed();
+    Flush(console);
+}
+
+// While Ctrl-S holds the terminal's output, the keys are read: a signal
+// key still acts (and lets the output go on), and so does a signal sent,
+// once nothing can be written.
+void UntilWritable(Console& console) {
+    if (!console.talk.edits()) return;
+    for (;;) {
+        pollfd streams[2] = {{STDOUT_FILENO, POLLOUT, 0}, {console.channel, POLLIN, 0}};
+        const int ready = poll(streams, 2, guard::Noted() != 0 ? 0 : -1);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready > 0 && (streams[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
+        if (ready <= 0) {
+            TakeSignal(console);  // a stop comes back here; an ending signal does not
+            continue;
+        }
+        if ((streams[1].revents & POLLIN) == 0) return;  // hung up: the write says how
+        if (Hear(console, 0, Conversation::Reading::kMeanwhile) != Heard::kByte) return;
+        TakeSignal(console);  // a signal key's, before the output it cut short goes on
+    }
+}
+
+// Waits for the answers still due, the question sent first if it has not
+// gone out; a signal noted meanwhile is taken then.
+void Await(Console& console) {
+    if (!console.talk.asking()) return;
+    console.talk.Ask(Now());
+    Flush(console);
+    AwaitAnswers(console);
+    if (console.talk.edits()) TakeSignal(console);
+}
+
+// The user's next line, edited here; 0 at an end of input, -1 on an error
+// (errno). Signals that end or stop the program are taken here, the
+// answers still due read first.
+long ReadLine(Console& console, char* buffer, std::size_t size) {
+    for (;;) {
+        TakeSignal(console);
+        std::size_t length = 0;
+        const Conversation::Next next = console.talk.TakeLine(buffer, size, length);
+        Flush(console);
+        if (next == Conversation::Next::kLine || next == Conversation::Next::kEnd) return static_cast<long>(length);
+        if (next == Conversation::Next::kFlush || guard::Noted() != 0) continue;
+        const Heard heard = Hear(console, -1, Conversation::Reading::kLine);
+        if (heard == Heard::kHungUp) return 0;
+        if (heard == Heard::kFailed) return -1;
+    }
+}
+
+// Begins the conversation, if the terminal on standard output can be
+// asked: standard input is that terminal, or it is the controlling
+// terminal; and the program runs in the foreground. Keys typed before,
+// which the terminal has edited and shown already, stay in it until the
+// menu reads them. False, with nothing changed, where it cannot be asked.
+bool Begin(Console& console, const Measurement& what) {
+    winsize window{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0) window = winsize{};
+    bool is_input = false;
+    const int channel = AnswerChannel(is_input);
+    if (channel < 0) return false;
+    if (!guard::Save(channel) ||
+        !console.talk.Begin(Opening{guard::Saved(), WindowSize{window.ws_row, window.ws_col}, is_input}, what)) {
+        if (!is_input) close(channel);
+        return false;
+    }
+    console.channel = channel;
+    TypedAhead typed{0, 0};
+    if (is_input) typed.in_lines = Waiting(channel);  // while the terminal edits lines: whole lines alone
+    guard::Quiet();
+    if (is_input) typed.waiting = Waiting(channel);  // the begun line too
+    console.talk.Typed(typed);
+    return true;
+}
+
+// Ends the conversation: the answers still due awaited (none if the
+// question never went out), then the terminal's settings back as they
+// were, and a signal noted meanwhile taken.
+void End(Console& console) {
+    if (!console.talk.asking()) return;
+    const bool edits = console.talk.edits();
+    AwaitAnswers(console);
+    if (edits) TakeSignal(console);
+    console.talk.End();
+    guard::Release();
+    if (!edits) close(console.channel);
+}
+
+// The question goes out with the first output, in the same write. A signal
+// noted before anything was shown is taken before it.
+void Show(const char* bytes, std::size_t size) {
+    Console& console = state;
+    if (!console.converting) return WriteAll(console, bytes, size);
+    for (std::size_t done = 0; done < size; done += GbkToTerminal::kMaxInput) {
+        char out[kQuestionSize + GbkToTerminal::kMaxOutput];
+        if (console.talk.question_ready() && guard::Noted() != 0) TakeSignal(console);
+        const std::size_t asked = console.talk.TakeQuestion(out, Now());
+        const std::size_t piece = size - done < GbkToTerminal::kMaxInput ? size - done : GbkToTerminal::kMaxInput;
+        const std::size_t converted = console.converter.Convert(bytes + done, piece, out + asked);
+        console.talk.Output(out + asked, converted);
+        WriteAll(console, out, asked + converted);
+    }
+}
+
+bool Readable(int fd) {
+    pollfd stream{fd, POLLIN, 0};
+    return poll(&stream, 1, 0) > 0 && (stream.revents & POLLIN) != 0;
+}
+
 // One read of standard input, waited for if it is not ready.
-long ReadOnce(char* buffer, std::size_t size) {
+long ReadOnce(Console& console, char* buffer, std::size_t size) {
     for (;;) {
         errno = 0;
         const ssize_t got = read(STDIN_FILENO, buffer, size);
@@ -111,61 +295,58 @@ long ReadOnce(char* buffer, std::size_t size) {
         if (WouldBlock(errno)) {
             AwaitReady(STDIN_FILENO, POLLIN);
         } else if (errno != EINTR) {
-            state.read_error = errno != 0 ? errno : EIO;
+            console.read_error = errno != 0 ? errno : EIO;
             return got;
         }
     }
 }
 
-// The user's next line, edited here: keys typed after the prompt.
-long ReadLine(char* buffer, std::size_t size) {
-    const long got = talk::ReadLine(buffer, size);
-    state.prompt.typed_after_prompt = !talk::LineTypedBefore();
-    if (got < 0) state.read_error = errno != 0 ? errno : EIO;
-    return got;
-}
-
 // Once output has failed, nothing more can be shown, so there is nothing
 // left to read for: the input counts as ended.
 long Read(char* buffer, std::size_t size) {
-    if (talk::EditsKeys()) {
-        state.output.Drain(Show);
-        return state.write_error != 0 ? 0 : ReadLine(buffer, size);
+    Console& console = state;
+    if (console.talk.edits()) {
+        console.output.Drain(Show);
+        if (console.write_error != 0) return 0;
+        const long got = ReadLine(console, buffer, size);
+        console.prompt.typed_after_prompt = !console.talk.line_typed_before();
+        if (got < 0) console.read_error = errno != 0 ? errno : EIO;
+        return got;
     }
-    if (state.prompt.keyboard && !Readable(STDIN_FILENO)) state.prompt.typed_after_prompt = true;
-    if (state.interactive) state.output.Drain(Show);
-    if (state.write_error != 0) return 0;
-    return ReadOnce(buffer, size);
+    if (console.prompt.keyboard && !Readable(STDIN_FILENO)) console.prompt.typed_after_prompt = true;
+    if (console.interactive) console.output.Drain(Show);
+    if (console.write_error != 0) return 0;
+    return ReadOnce(console, buffer, size);
 }
 
 // Ends the prompt's line before `text` if the keys taken since the prompt
 // were all typed before it (PromptLine). Only at a keyboard.
-void EndThePromptsLine(const char* text) {
-    PromptLine& prompt = state.prompt;
+void EndThePromptsLine(Console& console, const char* text) {
+    PromptLine& prompt = console.prompt;
     const bool unended = prompt.read_since_written && !prompt.typed_after_prompt && prompt.last_written != '\n';
     prompt.read_since_written = prompt.typed_after_prompt = false;
-    if (unended && text[0] != '\n') state.output.Append("\n", Show);
+    if (unended && text[0] != '\n') console.output.Append("\n", Show);
     if (text[0] != '\0') prompt.last_written = text[std::strlen(text) - 1];
 }
 
 // How wide the terminal draws the full block decides how each filled
 // square is written, and its colours how `color` is carried out. Both are
 // asked with the first output; the colours only if the answers are used.
-void AskTerminal() {
+void AskTerminal(Console& console) {
     char block[GbkToTerminal::kMaxEncoded];
-    const std::size_t block_size = state.converter.Block(block);  // 0 if the charset lacks it: "??" anyway
-    const bool ask_colours = state.window_colours == WindowColours::kAsAnswered;
+    const std::size_t block_size = console.converter.Block(block);  // 0 if the charset lacks it: "??" anyway
+    const bool ask_colours = console.window_colours == WindowColours::kAsAnswered;
     if (block_size == 0 && !ask_colours) return;
-    state.advance_due =
-        talk::Begin(Measurement{block, block_size, ask_colours}, Writer{WriteNow, nullptr}, state.replies);
+    console.advance_due = Begin(console, Measurement{block, block_size, ask_colours});
 }
 
 // A filled square is about to be written: how wide the terminal draws it
 // is needed now.
-void MeasureBefore(const char* text) {
-    if (!state.advance_due || !GbkToTerminal::HasFilled(text)) return;
-    state.converter.SetBlockAdvance(talk::Advance());
-    state.advance_due = false;
+void MeasureBefore(Console& console, const char* text) {
+    if (!console.advance_due || !GbkToTerminal::HasFilled(text)) return;
+    Await(console);
+    console.converter.SetBlockAdvance(console.talk.advance());
+    console.advance_due = false;
 }
 
 }  // namespace
@@ -186,25 +367,26 @@ const char* console::HelpNotes() {
 }
 
 void console::Open() {
-    state.terminal_output = isatty(STDOUT_FILENO) != 0;
-    state.interactive = state.terminal_output || isatty(STDIN_FILENO) != 0;
-    if (!state.terminal_output) return;
-    state.prompt.keyboard = isatty(STDIN_FILENO) != 0;
+    Console& console = state;
+    console.terminal_output = isatty(STDOUT_FILENO) != 0;
+    console.interactive = console.terminal_output || isatty(STDIN_FILENO) != 0;
+    if (!console.terminal_output) return;
+    console.prompt.keyboard = isatty(STDIN_FILENO) != 0;
     const char* term = std::getenv("TERM");
-    state.dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
-    state.window_colours = WindowColoursOf(term);
+    console.dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+    console.window_colours = WindowColoursOf(term);
     (void)std::setlocale(LC_CTYPE, "");  // if it fails, the C locale stands, taken for UTF-8
     // If the C library cannot convert, the bytes go out as they are.
-    state.converting = state.converter.Open(nl_langinfo(CODESET));
+    console.converting = console.converter.Open(nl_langinfo(CODESET));
     // The keys come in the same charset: no byte of a character is an answer's.
-    const KeyCharset keys = state.converter.Gbk() ? KeyCharset::kGbk : KeyCharset::kOther;
-    state.replies.SetKeys(state.converter.Utf8() ? KeyCharset::kUtf8 : keys);
-    if (state.converting && !state.dumb) AskTerminal();
+    const KeyCharset keys = console.converter.Gbk() ? KeyCharset::kGbk : KeyCharset::kOther;
+    console.talk.SetKeys(console.converter.Utf8() ? KeyCharset::kUtf8 : keys);
+    if (console.converting && !console.dumb) AskTerminal(console);
 }
 
 void console::Write(const char* text) {
-    MeasureBefore(text);
-    if (state.prompt.keyboard) EndThePromptsLine(text);
+    MeasureBefore(state, text);
+    if (state.prompt.keyboard) EndThePromptsLine(state, text);
     state.output.Append(text, Show);
 }
 
@@ -219,10 +401,11 @@ int console::ReadError() { return state.read_error; }
 // No shell is needed: the only command, `color`, becomes escape sequences,
 // which follow the pending text in order.
 int console::RunCommand(const char* command_line) {
+    Console& console = state;
     char sequences[kColourSequencesSize];
-    talk::Await();  // for the colours, if the terminal is asked
-    const TerminalColours colours{state.replies.colours(), HasTrueColour(), state.window_colours};
-    if (!state.terminal_output || state.dumb || !ColourSequences(command_line, colours, sequences)) return 1;
+    Await(console);  // for the colours, if the terminal is asked
+    const TerminalColours colours{console.talk.colours(), HasTrueColour(), console.window_colours};
+    if (!console.terminal_output || console.dumb || !ColourSequences(command_line, colours, sequences)) return 1;
     Write(sequences);
     return 0;
 }
@@ -231,6 +414,6 @@ int console::Print(const char* text, bool error) { return PrintToStream(text, er
 
 int console::Close() {
     state.output.Drain(Show);
-    talk::End();
+    End(state);
     return state.write_error;
 }

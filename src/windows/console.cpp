@@ -3,6 +3,8 @@
 // each full block measured to be two columns wide. Files and pipes get the
 // bytes in text mode (CR LF), as the C runtime writes them. `color` runs in
 // cmd.exe. No code page is selected.
+#include "console/console.h"
+
 #include <io.h>
 #include <windows.h>
 
@@ -12,7 +14,6 @@
 
 #include "console/buffers.h"
 #include "console/common.h"
-#include "console/console.h"
 #include "console/square.h"
 
 namespace {

@@ -125,7 +125,7 @@ int LineEditor::Mapped(unsigned char key) const {
     return key == '\n' && (settings_.c_iflag & INLCR) != 0 ? '\r' : key;
 }
 
-LineEditor::Step LineEditor::Key(unsigned char typed, Echo& echo, int& signal) {
+LineEditor::Step LineEditor::Key(unsigned char typed, Outbox& echo, int& signal) {
     const unsigned char key = Received(typed);
     if (literal_next_) {
         literal_next_ = false;
@@ -148,7 +148,7 @@ LineEditor::Step LineEditor::Key(unsigned char typed, Echo& echo, int& signal) {
 }
 
 // Where the terminal was not editing lines: each key a line of its own.
-LineEditor::Step LineEditor::Raw(unsigned char key, Echo& echo) {
+LineEditor::Step LineEditor::Raw(unsigned char key, Outbox& echo) {
     size_ = 0;
     if (key == '\n' && Local(ECHO)) {
         Out(key, echo);
@@ -159,7 +159,7 @@ LineEditor::Step LineEditor::Raw(unsigned char key, Echo& echo) {
     return Step::kLine;
 }
 
-LineEditor::Step LineEditor::Edit(unsigned char key, Echo& echo) {
+LineEditor::Step LineEditor::Edit(unsigned char key, Outbox& echo) {
     const bool extended = Local(IEXTEN);
     if (Is(key, VERASE) || Is(key, VKILL) || (extended && Is(key, kWordErase))) {
         // Of keys set alike, erase outranks word erase, and word erase kill.
@@ -183,7 +183,7 @@ LineEditor::Step LineEditor::Edit(unsigned char key, Echo& echo) {
 // End of file hands the line over without itself, and on an empty line
 // ends the input; the line ends are kept. Enter outranks an end-of-file key
 // set alike.
-LineEditor::Step LineEditor::EndLine(unsigned char key, Echo& echo) {
+LineEditor::Step LineEditor::EndLine(unsigned char key, Outbox& echo) {
     if (key != '\n' && Is(key, VEOF)) return size_ == 0 ? Step::kEnd : Step::kLine;
     if (key == '\n') {
         if (Local(ECHO) || Local(ECHONL)) Out(key, echo);
@@ -194,7 +194,7 @@ LineEditor::Step LineEditor::EndLine(unsigned char key, Echo& echo) {
     return Step::kLine;
 }
 
-void LineEditor::Insert(unsigned char key, Echo& echo) {
+void LineEditor::Insert(unsigned char key, Outbox& echo) {
     if (Local(ECHO)) {
         if (size_ == 0) line_column_ = column_;
         Show(key, echo);
@@ -212,7 +212,7 @@ void LineEditor::Put(unsigned char key) {
     }
 }
 
-void LineEditor::Erase(Erasing erasing, unsigned char key, Echo& echo) {
+void LineEditor::Erase(Erasing erasing, unsigned char key, Outbox& echo) {
     if (size_ == 0) return;
     if (erasing == Erasing::kLine && (!Local(ECHO) || !Local(ECHOK) || !Local(kEchoKe) || !Local(ECHOE))) {
         // The line goes at once; the key is shown, then a line end if ECHOK.
@@ -235,7 +235,7 @@ void LineEditor::Erase(Erasing erasing, unsigned char key, Echo& echo) {
 // Erases the last character, whole if it is UTF-8 and IUTF8 is set, and
 // wipes it out on the screen if ECHOE is set; false where word erase stops
 // before it.
-bool LineEditor::EraseOne(Erasing erasing, bool& seen_word, Echo& echo) {
+bool LineEditor::EraseOne(Erasing erasing, bool& seen_word, Outbox& echo) {
     std::size_t start = size_;
     unsigned char last = 0;
     do {
@@ -267,7 +267,7 @@ bool LineEditor::EraseOne(Erasing erasing, bool& seen_word, Echo& echo) {
 
 // Back to where the tab started: counted from the tab before it, or from
 // the line's start, where the prompt ended.
-void LineEditor::EraseTab(Echo& echo) {
+void LineEditor::EraseTab(Outbox& echo) {
     unsigned columns = 0;
     bool after_tab = false;
     for (std::size_t at = size_; at > 0;) {
@@ -286,14 +286,14 @@ void LineEditor::EraseTab(Echo& echo) {
     for (unsigned back = 8 - (columns & 7); back > 0; --back) Out('\b', echo);
 }
 
-void LineEditor::Reprint(unsigned char key, Echo& echo) {
+void LineEditor::Reprint(unsigned char key, Outbox& echo) {
     Show(key, echo);
     Out('\n', echo);
     for (std::size_t at = 0; at < size_; ++at) Show(static_cast<unsigned char>(line_[at]), echo);
 }
 
 // A key as the terminal echoes it: a control character as ^X, if ECHOCTL.
-void LineEditor::Show(unsigned char key, Echo& echo) {
+void LineEditor::Show(unsigned char key, Outbox& echo) {
     if (Local(kEchoCtl) && IsControl(key) && key != '\t') {
         echo.Put('^');
         echo.Put(static_cast<char>(key ^ 0x40));
@@ -303,7 +303,7 @@ void LineEditor::Show(unsigned char key, Echo& echo) {
     }
 }
 
-void LineEditor::Out(unsigned char byte, Echo& echo) {
+void LineEditor::Out(unsigned char byte, Outbox& echo) {
     echo.Put(static_cast<char>(byte));
     Move(byte);
 }
@@ -336,7 +336,7 @@ void LineEditor::Output(const char* bytes, std::size_t size) {
     }
 }
 
-void LineEditor::Redraw(Echo& echo) {
+void LineEditor::Redraw(Outbox& echo) {
     Out('\r', echo);
     for (std::size_t at = 0; at < prompt_size_; ++at) Out(static_cast<unsigned char>(prompt_[at]), echo);
     if (!Local(ECHO)) return;

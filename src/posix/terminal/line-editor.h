@@ -15,33 +15,7 @@
 
 #include <cstddef>
 
-// Writes bytes to the terminal at once, through `write(context, bytes,
-// size)`, which returns 0 or an errno value.
-struct Writer {
-    int (*write)(void* context, const char* bytes, std::size_t size);
-    void* context;
-    int operator()(const char* bytes, std::size_t size) const { return write(context, bytes, size); }
-};
-
-// What the terminal is to show of the keys, gathered so that the keys of
-// one read are shown in one write.
-class Echo {
-public:
-    explicit Echo(const Writer& write) : write_(write) {}
-    void Put(char byte) {
-        if (size_ == sizeof bytes_) Flush();
-        bytes_[size_++] = byte;
-    }
-    void Flush() {
-        if (size_ > 0) write_(bytes_, size_);
-        size_ = 0;
-    }
-
-private:
-    Writer write_;
-    char bytes_[1024];
-    std::size_t size_ = 0;
-};
+#include "posix/terminal/outbox.h"
 
 class LineEditor {
 public:
@@ -65,7 +39,7 @@ public:
     // One key: the line edited, and what the terminal would show of it put
     // to `echo`. A signal key (Ctrl-C, Ctrl-\, Ctrl-Z) sets `signal` to
     // its signal; Ctrl-Z keeps the line, as line editors do.
-    Step Key(unsigned char typed, Echo& echo, int& signal);
+    Step Key(unsigned char typed, Outbox& echo, int& signal);
     // The signal that `key` sends as the user's settings have it, or 0.
     int SignalOf(unsigned char key) const;
     // The line that is ready, its end included (none after end of file).
@@ -79,7 +53,7 @@ public:
     void Output(const char* bytes, std::size_t size);
     // The prompt's line shown again, with the keys typed so far: after a
     // stop, where the shell has written lines of its own.
-    void Redraw(Echo& echo);
+    void Redraw(Outbox& echo);
 
 private:
     enum class Erasing { kCharacter, kWord, kLine };
@@ -89,17 +63,17 @@ private:
     bool Continues(unsigned char byte) const;
     unsigned char Received(unsigned char key);
     int Mapped(unsigned char key) const;
-    Step Raw(unsigned char key, Echo& echo);
-    Step Edit(unsigned char key, Echo& echo);
-    Step EndLine(unsigned char key, Echo& echo);
-    void Insert(unsigned char key, Echo& echo);
+    Step Raw(unsigned char key, Outbox& echo);
+    Step Edit(unsigned char key, Outbox& echo);
+    Step EndLine(unsigned char key, Outbox& echo);
+    void Insert(unsigned char key, Outbox& echo);
     void Put(unsigned char key);
-    void Erase(Erasing erasing, unsigned char key, Echo& echo);
-    bool EraseOne(Erasing erasing, bool& seen_word, Echo& echo);
-    void EraseTab(Echo& echo);
-    void Reprint(unsigned char key, Echo& echo);
-    void Out(unsigned char byte, Echo& echo);
-    void Show(unsigned char key, Echo& echo);
+    void Erase(Erasing erasing, unsigned char key, Outbox& echo);
+    bool EraseOne(Erasing erasing, bool& seen_word, Outbox& echo);
+    void EraseTab(Outbox& echo);
+    void Reprint(unsigned char key, Outbox& echo);
+    void Out(unsigned char byte, Outbox& echo);
+    void Show(unsigned char key, Outbox& echo);
     void Move(unsigned char byte);
 
     termios settings_{};

@@ -1,0 +1,230 @@
+#include "posix/terminal/conversation.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const Milliseconds kPatience = 1000;  // for a terminal that never answers, in all
+const Milliseconds kGrace = 50;       // after the last byte, while bytes still come
+const Milliseconds kMostGrace = 250;  // past the patience, at most
+
+}  // namespace
+
+bool Conversation::Begin(const Opening& opening, const Measurement& what) {
+    replies_.Clear(opening.window);
+    if (what.glyph_size > kMaxGlyph) return false;
+    columns_ = opening.window.columns;
+    edits_ = opening.edits;
+    saved_ = opening.settings;
+    std::memcpy(glyph_, what.glyph, what.glyph_size);
+    what_ = Measurement{glyph_, what.glyph_size, what.colours};
+    question_size_ = Question(what, what.colours, replies_, question_);
+    phase_ = Phase::kReady;
+    if (edits_) {
+        // The terminal turns Enter into a line end itself, quiet or not.
+        termios edited = opening.settings;
+        edited.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+        editor_.Begin(edited);
+    }
+    return true;
+}
+
+void Conversation::Typed(const TypedAhead& typed) {
+    in_lines_ = typed.in_lines;
+    waiting_ = typed.waiting;
+}
+
+// The question goes out: the patience starts.
+void Conversation::GoesOut(Milliseconds now) {
+    phase_ = Phase::kAsked;
+    start_ = now;
+}
+
+std::size_t Conversation::TakeQuestion(char* out, Milliseconds now) {
+    if (phase_ != Phase::kReady || taken_ < waiting_) return 0;  // its answers would queue behind those keys
+    GoesOut(now);
+    std::memcpy(out, question_, question_size_);
+    return question_size_;
+}
+
+void Conversation::Ask(Milliseconds now) {
+    if (phase_ != Phase::kReady) return;
+    GoesOut(now);
+    outbox_.Put(question_, question_size_);
+}
+
+void Conversation::Output(const char* bytes, std::size_t size) {
+    if (edits()) editor_.Output(bytes, size);
+}
+
+// The keys from `at` on move `by` places: forward, or back over those
+// before them.
+void Conversation::MoveKeys(std::size_t at, long by) {
+    const std::size_t size = keys_size_ - at;
+    std::memmove(keys_ + at + by, keys_ + at, size);
+    std::memmove(origin_ + at + by, origin_ + at, size);
+    keys_size_ = static_cast<std::size_t>(static_cast<long>(keys_size_) + by);
+}
+
+// Keys added to those kept; those beyond the room are dropped, as a full
+// terminal drops them.
+void Conversation::Keep(const char* keys, std::size_t size, Origin origin) {
+    const std::size_t kept = std::min(size, kKeysRoom - keys_size_);
+    std::memcpy(keys_ + keys_size_, keys, kept);
+    std::fill(origin_ + keys_size_, origin_ + keys_size_ + kept, origin);
+    keys_size_ += kept;
+}
+
+// The keys of whole lines that ended no line were pushed to the terminal's
+// reader unshown, as a shell that had echo off left them: edited as typed,
+// at `at`, ahead of the keys there.
+void Conversation::Retype(std::size_t at) {
+    lines_taken_ = true;
+    char line[LineEditor::kLineSize];
+    const std::size_t size = std::min(editor_.Retract(line), kKeysRoom - keys_size_);
+    MoveKeys(at, static_cast<long>(size));
+    std::memcpy(keys_ + at, line, size);
+    std::fill(origin_ + at, origin_ + at + size, Origin::kTyped);
+}
+
+// A signal key in the line begun before the question cannot have been
+// shown: the terminal, editing lines then, would have sent its signal,
+// unless literal next came before it. It was typed as the terminal was
+// made quiet.
+bool Conversation::TypedSinceQuiet(unsigned char key) const {
+    const auto is = [&](int index) {
+        return saved_.c_cc[index] != _POSIX_VDISABLE && key == saved_.c_cc[index];
+    };
+    const bool literal =
+        (saved_.c_lflag & IEXTEN) != 0 && saved_.c_cc[VLNEXT] != _POSIX_VDISABLE && last_shown_ == saved_.c_cc[VLNEXT];
+    return (saved_.c_lflag & ISIG) != 0 && !literal && (is(VINTR) || is(VQUIT) || is(VSUSP));
+}
+
+// One byte read: the keys it completes kept, tagged with where they come
+// from; a key typed ahead is one that the terminal held before the start.
+void Conversation::Take(char byte, Milliseconds now) {
+    const std::size_t from = keys_size_;
+    const std::size_t position = taken_;
+    char keys[TerminalReplies::kMaxHeld + 1];
+    const std::size_t size = replies_.Filter(&byte, 1, keys);
+    if (position >= waiting_) return Keep(keys, size, Origin::kTyped);
+    const bool one_key = size == 1;
+    const auto key = static_cast<unsigned char>(one_key ? keys[0] : 0);
+    if (one_key && position >= in_lines_ && TypedSinceQuiet(key)) {
+        waiting_ = position;  // what was shown ends before it
+        Keep(keys, size, Origin::kTyped);
+        return Ask(now);
+    }
+    ++taken_;
+    last_shown_ = key;
+    // An end of file's mark belongs to the whole lines, which do not count it.
+    const bool mark = one_key && key == '\0' && position <= in_lines_;
+    if (mark) ++in_lines_;
+    // A lone ESC held as an answer's start, once all is read, was shown as a key.
+    const bool all_read = taken_ == waiting_;
+    const std::size_t lone = all_read ? replies_.TakeLoneByte(keys + size) : 0;
+    Keep(keys, size + lone, mark ? Origin::kEndOfFile : Origin::kShown);
+    if (all_read) Ask(now);
+    if (!lines_taken_ && !mark && position >= in_lines_) Retype(from);  // the begun line's first key
+}
+
+// Once every answer has come: the advance, or the question asked again.
+void Conversation::Answered() {
+    const bool asked = phase_ == Phase::kAsked || phase_ == Phase::kAskedAgain;
+    if (!asked || replies_.due() > 0) return;
+    const int advance = AdvanceFrom(replies_, columns_, phase_ == Phase::kAskedAgain);
+    if (advance != kAskAgain) {
+        advance_ = advance;
+        phase_ = Phase::kMeasured;
+        return;
+    }
+    phase_ = Phase::kAskedAgain;
+    char question[kQuestionSize];
+    outbox_.Put(question, Question(what_, false, replies_, question));
+}
+
+void Conversation::Signal(int signal) {
+    if (signal_count_ < kMaxSignals) signals_[signal_count_++] = signal;
+}
+
+// Signal keys typed among the keys kept from `from` on act at once, as the
+// terminal would have made them act: a program waiting for the answers
+// before it draws is interrupted, stopped or ended there.
+void Conversation::SignalKeysFrom(std::size_t from) {
+    for (std::size_t at = from; at < keys_size_;) {
+        const auto key = static_cast<unsigned char>(keys_[at]);
+        if (origin_[at] != Origin::kTyped || editor_.SignalOf(key) == 0) {
+            ++at;
+            continue;
+        }
+        int signal = 0;
+        editor_.Key(key, outbox_, signal);
+        MoveKeys(at + 1, -1);
+        Signal(signal);
+    }
+}
+
+void Conversation::Received(const char* bytes, std::size_t size, Milliseconds now, Reading reading) {
+    const std::size_t from = keys_size_;
+    for (std::size_t at = 0; at < size; ++at) {
+        Take(bytes[at], now);
+        Answered();
+    }
+    last_byte_ = now - start_;
+    if (reading == Reading::kMeanwhile && edits()) SignalKeysFrom(from);
+}
+
+// The next kept key, edited, or taken as the terminal had edited it.
+LineEditor::Step Conversation::TakeKey() {
+    int signal = 0;
+    const Origin origin = origin_[keys_at_];
+    const auto key = static_cast<unsigned char>(keys_[keys_at_++]);
+    const LineEditor::Step step = origin == Origin::kTyped       ? editor_.Key(key, outbox_, signal)
+                                  : origin == Origin::kEndOfFile ? editor_.ShownEndOfFile()
+                                                                 : editor_.Shown(key);
+    if (signal != 0) Signal(signal);
+    if (step != LineEditor::Step::kEditing) line_typed_before_ = origin != Origin::kTyped;
+    return step;
+}
+
+Conversation::Next Conversation::TakeLine(char* buffer, std::size_t size, std::size_t& length) {
+    for (;;) {
+        while (keys_at_ < keys_size_) {
+            if (!outbox_.HasRoomForAKey() || signal_count_ > 0) return Next::kFlush;
+            const LineEditor::Step step = TakeKey();
+            if (step == LineEditor::Step::kEditing) continue;
+            length = step == LineEditor::Step::kLine ? std::min(editor_.size(), size) : 0;
+            std::memcpy(buffer, editor_.line(), length);
+            editor_.NextLine();
+            return step == LineEditor::Step::kLine ? Next::kLine : Next::kEnd;
+        }
+        keys_at_ = keys_size_ = 0;
+        // Whole lines typed before the start that ended no line, all read
+        // now, are edited first.
+        if (lines_taken_ || taken_ < in_lines_ || taken_ != waiting_) return Next::kRead;
+        Retype(0);
+    }
+}
+
+Milliseconds Conversation::AwaitFor(Milliseconds now) const {
+    const bool asked = phase_ == Phase::kAsked || phase_ == Phase::kAskedAgain;
+    if (!asked || replies_.due() == 0) return -1;
+    const Milliseconds elapsed = now - start_;
+    // Past the patience, the rest of the answers is read only while it may still come.
+    if (replies_.Ended() && elapsed >= kPatience) return -1;
+    const Milliseconds last_byte = last_byte_ == kNever ? -kGrace : last_byte_;
+    const Milliseconds until = std::min(std::max(kPatience, last_byte + kGrace), kPatience + kMostGrace);
+    // Past the patience, what has come already is still read: answers
+    // behind a long paste, say.
+    return std::max(until - elapsed, Milliseconds{0});
+}
+
+int Conversation::TakeSignals(int (&out)[kMaxSignals]) {
+    const int count = signal_count_;
+    std::copy(signals_, signals_ + count, out);
+    signal_count_ = 0;
+    return count;
+}

@@ -1,0 +1,156 @@
+// The conversation with the terminal, as pure logic: fed what the terminal
+// sent, the time and what the program writes, it says what to write to the
+// terminal, which signals its keys send, what line the menu gets and how
+// long to wait. It makes no system call: the POSIX console is its shell,
+// which reads, writes, waits and sets the terminal's settings as told.
+//
+// The terminal is asked once how wide it draws the full block and what its
+// colours are (questions.h). The question goes out with the first output,
+// and the answers are read as they come, among the keys (replies.h); only
+// an action that needs them waits, within the patience counted from the
+// question. Where standard input is the terminal, its keys are edited here
+// (line-editor.h), as the terminal would have edited them. Keys typed
+// before the start, which the terminal has edited and shown already, are
+// read as the menu needs them, and the question waits until they are read,
+// since its answers would queue behind them.
+#ifndef CHESSBOARD_POSIX_TERMINAL_CONVERSATION_H
+#define CHESSBOARD_POSIX_TERMINAL_CONVERSATION_H
+
+#include <termios.h>
+
+#include <cstddef>
+
+#include "posix/terminal/line-editor.h"
+#include "posix/terminal/measure.h"
+#include "posix/terminal/outbox.h"
+#include "posix/terminal/replies.h"
+
+// Times are milliseconds on a clock that never goes back.
+using Milliseconds = long;
+
+// What the shell found as it began: the user's settings, the window, and
+// whether standard input is the terminal, whose keys are then edited here.
+struct Opening {
+    termios settings;
+    WindowSize window;
+    bool edits;
+};
+
+// Keys typed before the start, counted as the terminal held them: while it
+// still edited lines (whole lines alone, ends of file not counted), and
+// once its editing was off (the begun line too).
+struct TypedAhead {
+    std::size_t in_lines, waiting;
+};
+
+class Conversation {
+public:
+    // Where the keys are: a line for the menu (line()), the end of the
+    // input, or still to be read. kFlush: what the keys decided (outbox(),
+    // signals()) is to be done before the rest is edited.
+    enum class Next { kRead, kFlush, kLine, kEnd };
+    // What keys read now are for: the menu's line, taken by TakeLine; or
+    // they come meanwhile (answers awaited, output held), and a signal key
+    // among them acts at once.
+    enum class Reading { kLine, kMeanwhile };
+    static constexpr int kMaxSignals = 8;  // sent by the keys of one read, at most
+
+    // Keys come in `charset`, so that no byte of a character is taken for
+    // an answer's.
+    void SetKeys(KeyCharset charset) { replies_.SetKeys(charset); }
+    // Begins asking `what`; false, with nothing begun, if it cannot be
+    // asked. Then, if the keys are edited here, TypedAhead.
+    bool Begin(const Opening& opening, const Measurement& what);
+    void Typed(const TypedAhead& typed);
+    // The end: nothing more is asked or awaited.
+    void End() { phase_ = Phase::kSilent; }
+    bool asking() const { return phase_ != Phase::kSilent; }
+    bool edits() const { return asking() && edits_; }
+    // The question is still to go out.
+    bool question_ready() const { return phase_ == Phase::kReady; }
+
+    // The question copied into `out` (room for kQuestionSize) if it may go
+    // out now, ahead of the output: its length, and the patience starts.
+    // 0 otherwise.
+    std::size_t TakeQuestion(char* out, Milliseconds now);
+    // The question put in the outbox, unless it has gone out: an action
+    // needs the answers.
+    void Ask(Milliseconds now);
+    // The program's output as the terminal got it: where the cursor is,
+    // and what the prompt's line shows.
+    void Output(const char* bytes, std::size_t size);
+
+    // Bytes read from the terminal at `now`: answers taken, keys kept.
+    void Received(const char* bytes, std::size_t size, Milliseconds now, Reading reading);
+    // Edits the keys kept until a line is ready, copied into `buffer` (at
+    // most `size` bytes, its length in `length`), or the input has ended.
+    Next TakeLine(char* buffer, std::size_t size, std::size_t& length);
+    // Whether the line handed over last was ended before the start, and
+    // shown by the terminal then.
+    bool line_typed_before() const { return line_typed_before_; }
+
+    // A wait for the answers still due begins; then how long to wait for
+    // more at `now` (0: only for what has come), or -1: no more.
+    void AwaitBegins() { last_byte_ = kNever; }
+    Milliseconds AwaitFor(Milliseconds now) const;
+    // The program is back after a stop: the prompt's line shown anew.
+    void Resumed() { editor_.Redraw(outbox_); }
+
+    Outbox& outbox() { return outbox_; }
+    // The signals the keys have sent since the last call, in `out`; how many.
+    int TakeSignals(int (&out)[kMaxSignals]);
+    // The full block's advance (0, 1 or 2 columns; -1 if it cannot be told).
+    int advance() const { return advance_; }
+    const ColourAnswers& colours() const { return replies_.colours(); }
+
+private:
+    // Not asking; the question ready to go out; out, and maybe out again
+    // (the block measured near the window's edge); every answer in.
+    enum class Phase { kSilent, kReady, kAsked, kAskedAgain, kMeasured };
+    // Where a key comes from: typed while the program runs, to be edited;
+    // or typed before, edited and shown by the terminal itself, one of its
+    // keys or the mark that an end of file left in its line (a NUL).
+    enum class Origin : unsigned char { kTyped, kShown, kEndOfFile };
+    static constexpr std::size_t kKeysSize = 4096;
+    static constexpr std::size_t kKeysRoom = kKeysSize + TerminalReplies::kMaxHeld + 1;
+    static constexpr Milliseconds kNever = -1000000;
+
+    void GoesOut(Milliseconds now);
+    void Take(char byte, Milliseconds now);
+    void Keep(const char* keys, std::size_t size, Origin origin);
+    bool TypedSinceQuiet(unsigned char key) const;
+    void Retype(std::size_t at);
+    void MoveKeys(std::size_t at, long by);
+    void Answered();
+    void SignalKeysFrom(std::size_t from);
+    void Signal(int signal);
+    LineEditor::Step TakeKey();
+
+    Phase phase_ = Phase::kSilent;
+    bool edits_ = false;
+    int columns_ = 0;
+    int advance_ = -1;
+    char glyph_[kMaxGlyph] = {};  // to ask again
+    Measurement what_{};
+    char question_[kQuestionSize] = {};
+    std::size_t question_size_ = 0;
+    Milliseconds start_ = 0;      // when the question went out
+    Milliseconds last_byte_ = 0;  // the last byte read while answers were awaited
+    TerminalReplies replies_;
+    LineEditor editor_;
+    termios saved_{};
+    Outbox outbox_;
+    int signals_[kMaxSignals] = {};
+    int signal_count_ = 0;
+    char keys_[kKeysRoom] = {};  // read and not yet edited
+    Origin origin_[kKeysRoom] = {};
+    std::size_t keys_at_ = 0, keys_size_ = 0;
+    // Keys typed ahead (TypedAhead), and how many of their bytes have been
+    // read. They stay in the terminal until the menu needs them.
+    std::size_t waiting_ = 0, in_lines_ = 0, taken_ = 0;
+    bool lines_taken_ = false;        // every whole line has been read
+    unsigned char last_shown_ = 0;    // the last key of them read
+    bool line_typed_before_ = false;  // the last line handed over was ended so
+};
+
+#endif

@@ -1,0 +1,41 @@
+// Bytes for the terminal that the conversation with it decides on, kept
+// until its shell writes them: the echo of the keys, a question asked again,
+// the prompt's line shown anew.
+#ifndef CHESSBOARD_POSIX_TERMINAL_OUTBOX_H
+#define CHESSBOARD_POSIX_TERMINAL_OUTBOX_H
+
+#include <cstddef>
+#include <cstring>
+
+class Outbox {
+public:
+    static constexpr std::size_t kSize = std::size_t{64} * 1024;
+    // The most that one key can add (a line of tabs killed), so that the
+    // keys are edited only while this much is free.
+    static constexpr std::size_t kMostOfOneKey = std::size_t{33} * 1024;
+
+    void Put(char byte) {
+        if (size_ < kSize) bytes_[size_++] = byte;
+    }
+    void Put(const char* bytes, std::size_t size) {
+        const std::size_t room = kSize - size_;
+        std::memcpy(bytes_ + size_, bytes, size < room ? size : room);
+        size_ += size < room ? size : room;
+    }
+    bool HasRoomForAKey() const { return kSize - size_ >= kMostOfOneKey; }
+    std::size_t size() const { return size_; }
+    // Moves the first bytes, at most `most` of them, into `out`; how many.
+    std::size_t TakeFront(char* out, std::size_t most) {
+        const std::size_t taken = size_ < most ? size_ : most;
+        std::memcpy(out, bytes_, taken);
+        std::memmove(bytes_, bytes_ + taken, size_ - taken);
+        size_ -= taken;
+        return taken;
+    }
+
+private:
+    char bytes_[kSize] = {};
+    std::size_t size_ = 0;
+};
+
+#endif
