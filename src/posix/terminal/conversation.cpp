@@ -35,6 +35,7 @@ bool Conversation::Begin(const Opening& opening, const Measurement& what) {
 void Conversation::Typed(const TypedAhead& typed) {
     in_lines_ = typed.in_lines;
     waiting_ = typed.waiting;
+    lines_taken_ = in_lines_ == 0;  // no whole line to take: nothing typed ahead is edited again
 }
 
 // The question goes out: the patience starts.
