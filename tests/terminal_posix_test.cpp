@@ -339,8 +339,8 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
             keys += buffer.substr(0, size);
         }
         std::vector<std::pair<int, int>> reports;
-        for (int i = 0; i < replies.reports(); ++i)
-            reports.emplace_back(replies.report(i).row, replies.report(i).column);
+        const TerminalAnswers& answers = replies.answers();
+        for (int i = 0; i < answers.reports; ++i) reports.emplace_back(answers.report[i].row, answers.report[i].column);
         EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(keys, c.keys);
         EXPECT_EQ(replies.due(), c.due_after);
@@ -356,11 +356,11 @@ TEST(TerminalRepliesTest, KeepsTheColourAnswers) {
         "\x1B]10;rgb:0000/0000/0000\x1B\\\x1B]4;12;rgb:5c5c/5c5c/ffff\x07\x1B]4;9;rgb:ff/0/0\x1B\x1B[?62;22c";
     char keys[TerminalReplies::kMaxHeld + 256];
     EXPECT_EQ(replies.Filter(answers.data(), answers.size(), keys), 0u);
-    EXPECT_TRUE(replies.colours().foreground);
-    EXPECT_FALSE(replies.colours().background);
-    EXPECT_STREQ(replies.colours().palette[12], "rgb:5c5c/5c5c/ffff");
-    EXPECT_STREQ(replies.colours().palette[9], "rgb:ff/0/0");
-    EXPECT_STREQ(replies.colours().palette[11], "");
+    EXPECT_TRUE(replies.answers().colours.foreground);
+    EXPECT_FALSE(replies.answers().colours.background);
+    EXPECT_STREQ(replies.answers().colours.palette[12], "rgb:5c5c/5c5c/ffff");
+    EXPECT_STREQ(replies.answers().colours.palette[9], "rgb:ff/0/0");
+    EXPECT_STREQ(replies.answers().colours.palette[11], "");
     EXPECT_EQ(replies.due(), 0);
 }
 

@@ -95,14 +95,7 @@ WindowColours WindowColoursOf(const char* term) {
     return std::getenv("TMUX") != nullptr ? WindowColours::kTakenUnasked : WindowColours::kAsAnswered;
 }
 
-std::size_t ColourQuestions(char (&questions)[kColourQuestionsSize]) {
-    int length = std::snprintf(questions, sizeof questions, "\033]10;?\033\\\033]11;?\033\\");
-    for (const char* digit = console::colour::kUsed; *digit != '\0'; ++digit) {
-        const std::size_t room = sizeof questions - static_cast<std::size_t>(length);
-        length += std::snprintf(questions + length, room, "\033]4;%d;?\033\\", PaletteIndex(HexValue(*digit)));
-    }
-    return static_cast<std::size_t>(length);
-}
+int PaletteIndexOf(char digit) { return PaletteIndex(HexValue(digit)); }
 
 bool ColourSequences(const char* command_line,
                      const TerminalColours& terminal,

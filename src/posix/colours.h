@@ -26,13 +26,9 @@ struct ColourAnswers {
 enum class WindowColours { kAsAnswered, kTakenUnasked, kLeft };
 WindowColours WindowColoursOf(const char* term);
 
-// Room for the colour questions.
-constexpr std::size_t kColourQuestionsSize = 128;
-
-// Writes into `questions` what asks for the terminal's default colours and
-// for the palette colours that the program's colours (console::colour)
-// become, and returns its length.
-std::size_t ColourQuestions(char (&questions)[kColourQuestionsSize]);
+// The terminal's palette index (as OSC 4 numbers it) of the console's
+// colour `digit` (as `color` numbers them).
+int PaletteIndexOf(char digit);
 
 // Room for the escape sequences of any `color` command line.
 constexpr std::size_t kColourSequencesSize = 128;

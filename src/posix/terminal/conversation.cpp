@@ -16,12 +16,13 @@ const Milliseconds kMostGrace = 250;  // past the patience, at most
 bool Conversation::Begin(const Opening& opening, const Measurement& what) {
     replies_.Clear(opening.window);
     if (what.glyph_size > kMaxGlyph) return false;
-    columns_ = opening.window.columns;
     edits_ = opening.edits;
     saved_ = opening.settings;
     std::memcpy(glyph_, what.glyph, what.glyph_size);
     what_ = Measurement{glyph_, what.glyph_size, what.colours};
-    question_size_ = Question(what, what.colours, replies_, question_);
+    int reports = 0;
+    question_size_ = Question(what, question_, reports);
+    replies_.Expect(reports);
     phase_ = Phase::kReady;
     if (edits_) {
         // The terminal turns Enter into a line end itself, quiet or not.
@@ -136,7 +137,7 @@ void Conversation::Take(char byte, Milliseconds now) {
 void Conversation::Answered() {
     const bool asked = phase_ == Phase::kAsked || phase_ == Phase::kAskedAgain;
     if (!asked || replies_.due() > 0) return;
-    const int advance = AdvanceFrom(replies_, columns_, phase_ == Phase::kAskedAgain);
+    const int advance = AdvanceFrom(replies_.answers(), phase_ == Phase::kAskedAgain);
     if (advance != kAskAgain) {
         advance_ = advance;
         phase_ = Phase::kMeasured;
@@ -144,7 +145,9 @@ void Conversation::Answered() {
     }
     phase_ = Phase::kAskedAgain;
     char question[kQuestionSize];
-    outbox_.Put(question, Question(what_, false, replies_, question));
+    int reports = 0;
+    outbox_.Put(question, Question(Measurement{what_.glyph, what_.glyph_size, false}, question, reports));
+    replies_.Expect(reports);
 }
 
 void Conversation::Signal(int signal) {
@@ -169,6 +172,9 @@ void Conversation::SignalKeysFrom(std::size_t from) {
 }
 
 void Conversation::Received(const char* bytes, std::size_t size, Milliseconds now, Reading reading) {
+    // The keys already edited make room for these.
+    MoveKeys(keys_at_, -static_cast<long>(keys_at_));
+    keys_at_ = 0;
     const std::size_t from = keys_size_;
     for (std::size_t at = 0; at < size; ++at) {
         Take(bytes[at], now);
@@ -205,7 +211,10 @@ Conversation::Next Conversation::TakeLine(char* buffer, std::size_t size, std::s
         keys_at_ = keys_size_ = 0;
         // Whole lines typed before the start that ended no line, all read
         // now, are edited first.
-        if (lines_taken_ || taken_ < in_lines_ || taken_ != waiting_) return Next::kRead;
+        if (lines_taken_ || taken_ < in_lines_ || taken_ != waiting_) {
+            // The echo goes out before the next read: keys read meanwhile are edited first.
+            return outbox_.size() > 0 || signal_count_ > 0 ? Next::kFlush : Next::kRead;
+        }
         Retype(0);
     }
 }

@@ -21,8 +21,8 @@
 #include <cstddef>
 
 #include "posix/terminal/line-editor.h"
-#include "posix/terminal/measure.h"
 #include "posix/terminal/outbox.h"
+#include "posix/terminal/questions.h"
 #include "posix/terminal/replies.h"
 
 // Times are milliseconds on a clock that never goes back.
@@ -45,9 +45,10 @@ struct TypedAhead {
 
 class Conversation {
 public:
-    // Where the keys are: a line for the menu (line()), the end of the
-    // input, or still to be read. kFlush: what the keys decided (outbox(),
-    // signals()) is to be done before the rest is edited.
+    // Where the keys are: a line for the menu, the end of the input, or
+    // still to be read. kFlush: what the keys decided (outbox(),
+    // TakeSignals) is to be done first, and then the keys taken again:
+    // more may have come while the echo waited to be written.
     enum class Next { kRead, kFlush, kLine, kEnd };
     // What keys read now are for: the menu's line, taken by TakeLine; or
     // they come meanwhile (answers awaited, output held), and a signal key
@@ -101,7 +102,7 @@ public:
     int TakeSignals(int (&out)[kMaxSignals]);
     // The full block's advance (0, 1 or 2 columns; -1 if it cannot be told).
     int advance() const { return advance_; }
-    const ColourAnswers& colours() const { return replies_.colours(); }
+    const ColourAnswers& colours() const { return replies_.answers().colours; }
 
 private:
     // Not asking; the question ready to go out; out, and maybe out again
@@ -128,7 +129,6 @@ private:
 
     Phase phase_ = Phase::kSilent;
     bool edits_ = false;
-    int columns_ = 0;
     int advance_ = -1;
     char glyph_[kMaxGlyph] = {};  // to ask again
     Measurement what_{};

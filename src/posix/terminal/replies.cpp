@@ -5,7 +5,6 @@
 namespace {
 
 const char kEscape = '\033';
-const int kUnboundedLimit = 9999;  // if the window's size is unknown
 // The 8-bit forms of ESC [ (CSI), ESC ] (OSC) and ESC \ (ST), sent as they
 // are, or in UTF-8 after kUtf8C1.
 const char kCsi = '\x9B', kOsc = '\x9D', kSt = '\x9C', kUtf8C1 = '\xC2';
@@ -21,16 +20,6 @@ bool InBody(char byte) {
 }
 
 bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
-
-// The number at `digits`, which does not overflow however long it is: a
-// value over `limit` is limit + 1.
-int BoundedNumber(const char*& digits, int limit) {
-    int value = 0;
-    for (; IsDigit(*digits); ++digits) {
-        value = value > limit ? value : value * 10 + (*digits - '0');
-    }
-    return value > limit ? limit + 1 : value;
-}
 
 }  // namespace
 
@@ -54,12 +43,10 @@ void TerminalReplies::Expect(int reports) {
 
 void TerminalReplies::Clear(WindowSize window) {
     asked_ = answered_ = attributes_ = 0;
-    rows_ = window.rows > 0 ? window.rows : kUnboundedLimit;
-    columns_ = window.columns > 0 ? window.columns : kUnboundedLimit;
-    reports_ = 0;
+    answers_ = TerminalAnswers{};
+    answers_.window = window;
     sequence_size_ = normal_size_ = 0;
     discarding_ = Discarding::kNothing;
-    colours_ = ColourAnswers{};
 }
 
 // Writes the sequence in its 7-bit form into normal_. An answer keeps to
@@ -178,36 +165,12 @@ bool TerminalReplies::Discards(char byte) {
     return false;
 }
 
-void TerminalReplies::TakeReport() {
-    const char* digits = normal_ + 2;
-    CursorPosition position{BoundedNumber(digits, rows_), 0};
-    ++digits;  // the ';'
-    position.column = BoundedNumber(digits, columns_);
-    const bool inside =
-        position.row >= 1 && position.row <= rows_ && position.column >= 1 && position.column <= columns_;
-    if (reports_ < kMaxReports) report_[reports_] = inside ? position : CursorPosition{0, 0};
-    ++reports_;
-}
-
-// A string that answers about a colour: OSC 10 ; colour, OSC 11 ; colour
-// or OSC 4 ; index ; colour, before its end.
+// A string's body, without its end (BEL, bare ESC or ST), to the readers
+// of strings.
 void TerminalReplies::TakeString() {
-    const char* text = normal_ + 2;
-    std::size_t size = normal_size_ - 2;
     const char last = normal_[normal_size_ - 1];
-    size -= last == '\a' || last == kEscape ? 1 : 2;
-    const char* const end = text + size;
-    const int code = BoundedNumber(text, 99);
-    if (text == end || *text != ';') return;
-    ++text;
-    if (code == 10) colours_.foreground = true;
-    if (code == 11) colours_.background = true;
-    if (code != 4) return;
-    const int index = BoundedNumber(text, 16);
-    const std::size_t name_size = static_cast<std::size_t>(end - text) - 1;
-    if (index > 15 || text == end || *text != ';' || name_size >= ColourAnswers::kMaxName) return;
-    std::memcpy(colours_.palette[index], text + 1, name_size);
-    colours_.palette[index][name_size] = '\0';
+    const std::size_t end = last == '\a' || last == kEscape ? 1 : 2;
+    ReadAnswer(AnswerShape::kString, normal_ + 2, normal_size_ - 2 - end, answers_);
 }
 
 void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
@@ -220,13 +183,13 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     Normalize();
     switch (Classify()) {
         case Match::kIncomplete: return;
-        case Match::kReport:
-            TakeReport();
+        case Match::kReport:  // its body without the final R
+            ReadAnswer(AnswerShape::kPosition, normal_ + 2, normal_size_ - 3, answers_);
             sequence_size_ = 0;
             return;
         case Match::kAttributes:  // the next question's end, unless its reports are still to come
             ++attributes_;
-            if (answered_ < asked_ && reports_ >= reports_by_end_[answered_]) ++answered_;
+            if (answered_ < asked_ && answers_.reports >= reports_by_end_[answered_]) ++answered_;
             sequence_size_ = 0;
             return;
         case Match::kString:

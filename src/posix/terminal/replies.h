@@ -8,18 +8,7 @@
 
 #include <cstddef>
 
-#include "posix/colours.h"
-
-// A window's size; 0 if it is not known.
-struct WindowSize {
-    int rows, columns;
-};
-
-// A cursor position, counted from 1 as terminals report it; 0, 0 if the
-// report lay outside the window.
-struct CursorPosition {
-    int row, column;
-};
+#include "posix/terminal/questions.h"
 
 // Each question to the terminal ends with a request for its attributes
 // (ESC [ c), and terminals answer in the order asked: that answer
@@ -48,7 +37,6 @@ enum class KeyCharset { kOther, kUtf8, kGbk };
 
 class TerminalReplies {
 public:
-    static constexpr int kMaxReports = 4;            // two per question, at most two questions
     static constexpr int kMaxQuestions = 4;          // kept track of; more are not expected
     static constexpr std::size_t kMaxSequence = 64;  // longer is no answer, its end included
     // What Filter may hold back from one call to the next: an answer, and
@@ -58,6 +46,8 @@ public:
     // Nothing due, nothing seen; reports outside `window` are no positions.
     // The keys' charset stays as set.
     void Clear(WindowSize window);
+    // What the answers have told.
+    const TerminalAnswers& answers() const { return answers_; }
     void SetKeys(KeyCharset charset) { charset_ = charset; }
     // One more question asked, with `reports` position requests in it.
     void Expect(int reports);
@@ -75,12 +65,6 @@ public:
     // A lone byte held as an answer's possible start (ESC), given out to
     // `keys` after all: the terminal has shown it as a typed key. How many.
     std::size_t TakeLoneByte(char* keys);
-
-    // The reports seen so far, in their order; more than kMaxReports are
-    // counted but not kept.
-    int reports() const { return reports_; }
-    const CursorPosition& report(int index) const { return report_[index]; }
-    const ColourAnswers& colours() const { return colours_; }
 
 private:
     enum class Match {
@@ -105,16 +89,12 @@ private:
     int ReportsAsked() const;
     void Normalize();
     void Step(char byte, char* keys, std::size_t& length);
-    void TakeReport();
     void TakeString();
 
     int asked_ = 0, answered_ = 0;            // questions, and attributes answers taken as theirs
     int attributes_ = 0;                      // attributes answers of any kind
     int reports_by_end_[kMaxQuestions] = {};  // how many reports come before each question's end
-    int rows_ = 0, columns_ = 0;
-    CursorPosition report_[kMaxReports] = {};
-    int reports_ = 0;
-    ColourAnswers colours_{};
+    TerminalAnswers answers_{};
     char sequence_[kMaxHeld] = {};  // an answer begun but not ended
     // The same in 7-bit form, as it is read: 8-bit introducers and ends
     // written out with ESC.
