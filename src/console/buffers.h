@@ -1,6 +1,5 @@
 // The fixed buffers between the program and its standard streams: static
-// storage, no heap. Each platform's console file says how they are filled
-// and emptied.
+// storage, no heap. Each platform's console file fills and empties them.
 #ifndef CHESSBOARD_CONSOLE_BUFFERS_H
 #define CHESSBOARD_CONSOLE_BUFFERS_H
 
@@ -15,29 +14,20 @@ class OutputBuffer {
 public:
     static constexpr std::size_t kSize = std::size_t{64} * 1024;
 
-    // Appends `text`; whenever the buffer is full, what it holds goes to
-    // `show(bytes, size)` first.
-    template <typename Show>
-    void Append(const char* text, Show show) {
-        for (std::size_t size = std::strlen(text); size > 0;) {
-            if (size_ == kSize) Drain(show);
-            const std::size_t piece = size < kSize - size_ ? size : kSize - size_;
-            std::memcpy(bytes_ + size_, text, piece);
-            size_ += piece;
-            text += piece;
-            size -= piece;
-        }
+    // Appends as much of `text` as there is room for; how many bytes.
+    std::size_t Append(const char* text, std::size_t size) {
+        const std::size_t piece = size < kSize - size_ ? size : kSize - size_;
+        std::memcpy(bytes_ + size_, text, piece);
+        size_ += piece;
+        return piece;
     }
-
-    // Hands all that the buffer holds to `show(bytes, size)`.
-    template <typename Show>
-    void Drain(Show show) {
-        if (size_ > 0) show(bytes_, size_);
-        size_ = 0;
-    }
+    bool full() const { return size_ == kSize; }
+    const char* bytes() const { return bytes_; }
+    std::size_t size() const { return size_; }
+    void Clear() { size_ = 0; }
 
 private:
-    char bytes_[kSize];
+    char bytes_[kSize] = {};
     std::size_t size_ = 0;
 };
 
@@ -45,22 +35,22 @@ private:
 class InputBuffer {
 public:
     static constexpr std::size_t kSize = std::size_t{64} * 1024;
-    // The next byte (0 to 255). When none is left, `read(buffer, size)`
-    // fills the buffer again; once it returns 0 or less, the input has
-    // ended, and console::kEndOfInput is all that follows.
-    template <typename Read>
-    int Next(Read read) {
-        if (at_ == size_ && !ended_) {
-            const long size = read(bytes_, kSize);
-            ended_ = size <= 0;
-            at_ = 0;
-            size_ = size > 0 ? static_cast<std::size_t>(size) : 0;
-        }
-        return at_ < size_ ? static_cast<unsigned char>(bytes_[at_++]) : console::kEndOfInput;
+
+    // Every byte read has been taken, and the input goes on: the next read
+    // goes into room(), kSize bytes.
+    bool NeedsRead() const { return at_ == size_ && !ended_; }
+    char* room() { return bytes_; }
+    // What that read returned: 0 or less, and the input has ended.
+    void Filled(long size) {
+        ended_ = size <= 0;
+        at_ = 0;
+        size_ = size > 0 ? static_cast<std::size_t>(size) : 0;
     }
+    // The next byte (0 to 255), or console::kEndOfInput.
+    int Next() { return at_ < size_ ? static_cast<unsigned char>(bytes_[at_++]) : console::kEndOfInput; }
 
 private:
-    char bytes_[kSize];
+    char bytes_[kSize] = {};
     std::size_t at_ = 0, size_ = 0;
     bool ended_ = false;
 };

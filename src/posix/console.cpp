@@ -267,8 +267,7 @@ void End(Console& console) {
 
 // The question goes out with the first output, in the same write. A signal
 // noted before anything was shown is taken before it.
-void Show(const char* bytes, std::size_t size) {
-    Console& console = state;
+void Show(Console& console, const char* bytes, std::size_t size) {
     if (!console.converting) return WriteAll(console, bytes, size);
     for (std::size_t done = 0; done < size; done += GbkToTerminal::kMaxInput) {
         char out[kQuestionSize + GbkToTerminal::kMaxOutput];
@@ -278,6 +277,22 @@ void Show(const char* bytes, std::size_t size) {
         const std::size_t converted = console.converter.Convert(bytes + done, piece, out + asked);
         console.talk.Output(out + asked, converted);
         WriteAll(console, out, asked + converted);
+    }
+}
+
+// Shows what the output buffer holds.
+void ShowPending(Console& console) {
+    Show(console, console.output.bytes(), console.output.size());
+    console.output.Clear();
+}
+
+// Hands `text` to the output buffer, which is shown whenever it is full.
+void Queue(Console& console, const char* text) {
+    for (std::size_t size = std::strlen(text); size > 0;) {
+        if (console.output.full()) ShowPending(console);
+        const std::size_t taken = console.output.Append(text, size);
+        text += taken;
+        size -= taken;
     }
 }
 
@@ -303,10 +318,9 @@ long ReadOnce(Console& console, char* buffer, std::size_t size) {
 
 // Once output has failed, nothing more can be shown, so there is nothing
 // left to read for: the input counts as ended.
-long Read(char* buffer, std::size_t size) {
-    Console& console = state;
+long Read(Console& console, char* buffer, std::size_t size) {
     if (console.talk.edits()) {
-        console.output.Drain(Show);
+        ShowPending(console);
         if (console.write_error != 0) return 0;
         const long got = ReadLine(console, buffer, size);
         console.prompt.typed_after_prompt = !console.talk.line_typed_before();
@@ -314,7 +328,7 @@ long Read(char* buffer, std::size_t size) {
         return got;
     }
     if (console.prompt.keyboard && !Readable(STDIN_FILENO)) console.prompt.typed_after_prompt = true;
-    if (console.interactive) console.output.Drain(Show);
+    if (console.interactive) ShowPending(console);
     if (console.write_error != 0) return 0;
     return ReadOnce(console, buffer, size);
 }
@@ -325,7 +339,7 @@ void EndThePromptsLine(Console& console, const char* text) {
     PromptLine& prompt = console.prompt;
     const bool unended = prompt.read_since_written && !prompt.typed_after_prompt && prompt.last_written != '\n';
     prompt.read_since_written = prompt.typed_after_prompt = false;
-    if (unended && text[0] != '\n') console.output.Append("\n", Show);
+    if (unended && text[0] != '\n') Queue(console, "\n");
     if (text[0] != '\0') prompt.last_written = text[std::strlen(text) - 1];
 }
 
@@ -387,13 +401,14 @@ void console::Open() {
 void console::Write(const char* text) {
     MeasureBefore(state, text);
     if (state.prompt.keyboard) EndThePromptsLine(state, text);
-    state.output.Append(text, Show);
+    Queue(state, text);
 }
 
 int console::ReadChar() {
     if (state.write_error != 0) return kEndOfInput;
     state.prompt.read_since_written = true;
-    return state.input.Next(Read);
+    if (state.input.NeedsRead()) state.input.Filled(Read(state, state.input.room(), InputBuffer::kSize));
+    return state.input.Next();
 }
 
 int console::ReadError() { return state.read_error; }
@@ -413,7 +428,7 @@ int console::RunCommand(const char* command_line) {
 int console::Print(const char* text, bool error) { return PrintToStream(text, error ? stderr : stdout); }
 
 int console::Close() {
-    state.output.Drain(Show);
+    ShowPending(state);
     End(state);
     return state.write_error;
 }

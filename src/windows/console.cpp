@@ -152,10 +152,16 @@ void Show(const char* bytes, std::size_t size) {
     ShowOnConsole(state.screen, bytes, size);
 }
 
+// Shows what the output buffer holds.
+void ShowPending() {
+    Show(state.output.bytes(), state.output.size());
+    state.output.Clear();
+}
+
 // Text mode: CR LF is read as one line end, and Ctrl-Z ends the input.
 // Once output has failed, there is nothing left to read for.
 long Read(char* buffer, std::size_t size) {
-    if (state.interactive) state.output.Drain(Show);
+    if (state.interactive) ShowPending();
     if (WriteError() != 0) return 0;
     errno = 0;
     const int got = _read(0, buffer, static_cast<unsigned>(size));
@@ -189,20 +195,31 @@ void console::Open() {
     state.interactive = state.screen.handle != INVALID_HANDLE_VALUE || IsConsole(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-void console::Write(const char* text) { state.output.Append(text, Show); }
+void console::Write(const char* text) {
+    for (std::size_t size = std::strlen(text); size > 0;) {
+        if (state.output.full()) ShowPending();
+        const std::size_t taken = state.output.Append(text, size);
+        text += taken;
+        size -= taken;
+    }
+}
 
-int console::ReadChar() { return WriteError() != 0 ? kEndOfInput : state.input.Next(Read); }
+int console::ReadChar() {
+    if (WriteError() != 0) return kEndOfInput;
+    if (state.input.NeedsRead()) state.input.Filled(Read(state.input.room(), InputBuffer::kSize));
+    return state.input.Next();
+}
 
 int console::ReadError() { return state.read_error; }
 
 int console::RunCommand(const char* command_line) {
-    state.output.Drain(Show);  // what the command shows comes after it
+    ShowPending();  // what the command shows comes after it
     // The command line is one of the program's own `color` commands: the
     // console's own way to colour its window.
     return std::system(command_line);  // NOLINT(cert-env33-c)
 }
 
 int console::Close() {
-    state.output.Drain(Show);
+    ShowPending();
     return WriteError();
 }
