@@ -26,7 +26,7 @@ std::string Convert(const char* charset, const std::string& bytes, Cut cut) {
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t piece = std::min(bytes.size() - at, cut(at));
         out[GbkToTerminal::kMaxOutput] = '\x5A';
-        const std::size_t size = converter.Convert(bytes.data() + at, piece, out);
+        const std::size_t size = converter.Convert(bytes.data() + at, piece, out).length;
         if (size > GbkToTerminal::kMaxOutput || out[GbkToTerminal::kMaxOutput] != '\x5A') std::abort();
         converted.append(out, size);
         at += piece;

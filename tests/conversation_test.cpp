@@ -92,7 +92,7 @@ public:
                 event.kind == Event::kBytes ? Conversation::Reading::kLine : Conversation::Reading::kMeanwhile;
             if (event.kind == Event::kKeysMeanwhile) conversation_.AwaitBegins();
             // The shell reads a byte at a time.
-            for (char byte : event.bytes) conversation_.Received(&byte, 1, event.at, reading);
+            for (char byte : event.bytes) conversation_.Received(event.at, &byte, 1, reading);
         }
         Collect();
     }
@@ -259,9 +259,9 @@ TEST(ConversationTypedAheadTest, TheQuestionWaitsForKeysTypedAhead) {
     conversation.Typed(TypedAhead{2, 2});  // "6\n", shown by the terminal
     char question[kQuestionSize];
     EXPECT_EQ(conversation.TakeQuestion(question, 0), 0U);
-    conversation.Received("6", 1, 5, Conversation::Reading::kLine);
+    conversation.Received(5, "6", 1, Conversation::Reading::kLine);
     EXPECT_EQ(conversation.TakeQuestion(question, 5), 0U);
-    conversation.Received("\n", 1, 6, Conversation::Reading::kLine);
+    conversation.Received(6, "\n", 1, Conversation::Reading::kLine);
     // Both read: the question goes out at once, and the keys are not shown again.
     EXPECT_GT(conversation.outbox().size(), 0U);
     char line[LineEditor::kLineSize];
@@ -280,7 +280,7 @@ TEST(ConversationTypedAheadTest, ALiteralCtrlCTypedAheadSendsNoSignal) {
     ASSERT_TRUE(conversation.Begin(Opening{UsersSettings(), WindowSize{24, 80}, true},
                                    Measurement{kBlock, sizeof kBlock - 1, false}));
     conversation.Typed(TypedAhead{0, 2});
-    conversation.Received("\x16\x03", 2, 0, Conversation::Reading::kMeanwhile);
+    conversation.Received(0, "\x16\x03", 2, Conversation::Reading::kMeanwhile);
     int signals[Conversation::kMaxSignals];
     EXPECT_EQ(conversation.TakeSignals(signals), 0);
 }

@@ -36,7 +36,7 @@ public:
     void SetBlockAdvance(int columns) { converter_.SetBlockAdvance(columns); }
     std::string Convert(const std::string& bytes) {
         char out[GbkToTerminal::kMaxOutput];
-        return std::string(out, converter_.Convert(bytes.data(), bytes.size(), out));
+        return std::string(out, converter_.Convert(bytes.data(), bytes.size(), out).length);
     }
 
 private:
@@ -52,6 +52,36 @@ TEST(GbkToTerminalTest, CharacterSplitBetweenWritesIsConvertedWhole) {
     EXPECT_EQ(utf8.Convert("\xAD"), "迎");
     EXPECT_EQ(utf8.Convert("\xA8\x80  \xA8"), "██  ");
     EXPECT_EQ(utf8.Convert("\x80\n"), "██\n");
+}
+
+// While the terminal is being measured, conversion stops before the first
+// filled square, even one whose first byte came in the call before, and
+// goes on with the measure's width.
+TEST(GbkToTerminalTest, StopsBeforeAFilledSquareUntilMeasured) {
+    GbkToTerminal converter;
+    ASSERT_TRUE(converter.Open("UTF-8"));
+    converter.AwaitAdvance();
+    char out[GbkToTerminal::kMaxOutput];
+    const char text[] = "ab\xA8\x80 \xA8\x80";
+    GbkToTerminal::Converted converted = converter.Convert(text, 6, out);
+    EXPECT_EQ(converted.taken, 2u);
+    EXPECT_EQ(std::string(out, converted.length), "ab");
+    converter.SetBlockAdvance(2);
+    converted = converter.Convert(text + 2, 3, out);
+    EXPECT_EQ(converted.taken, 3u);
+    EXPECT_EQ(std::string(out, converted.length), "\xE2\x96\x88 ");
+
+    converter.AwaitAdvance();
+    converted = converter.Convert(text + 5, 1, out);  // half a square: held as a character cut off
+    EXPECT_EQ(converted.taken, 1u);
+    converted = converter.Convert(text + 6, 1, out);
+    EXPECT_EQ(converted.taken, 0u);
+    EXPECT_EQ(converted.length, 0u);
+    converter.SetBlockAdvance(1);
+    converted = converter.Convert(text + 6, 1, out);
+    EXPECT_EQ(converted.taken, 1u);
+    EXPECT_EQ(std::string(out, converted.length), "\xE2\x96\x88\xE2\x96\x88");
+    converter.Close();
 }
 
 // Each case: the terminal's charset, then what it gets for the greeting's

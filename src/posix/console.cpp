@@ -54,8 +54,7 @@ struct Console {
     bool converting = false;   // text goes through the converter
     GbkToTerminal converter;
     Conversation talk;
-    int channel = -1;          // where the terminal answers, while it is asked
-    bool advance_due = false;  // the block's advance is still to come from the terminal
+    int channel = -1;  // where the terminal answers, while it is asked
     WindowColours window_colours = WindowColours::kAsAnswered;
     int read_error = 0, write_error = 0;
     PromptLine prompt;
@@ -144,7 +143,7 @@ Heard Hear(Console& console, int timeout, Conversation::Reading reading) {
     errno = 0;
     const ssize_t got = read(console.channel, &byte, 1);
     if (got > 0) {
-        console.talk.Received(&byte, 1, Now(), reading);
+        console.talk.Received(Now(), &byte, 1, reading);
         Flush(console);
         return Heard::kByte;
     }
@@ -266,17 +265,23 @@ void End(Console& console) {
 }
 
 // The question goes out with the first output, in the same write. A signal
-// noted before anything was shown is taken before it.
+// noted before anything was shown is taken before it. How wide the terminal
+// draws the full block is needed before the first filled square, where
+// the converter stops until it is known.
 void Show(Console& console, const char* bytes, std::size_t size) {
     if (!console.converting) return WriteAll(console, bytes, size);
-    for (std::size_t done = 0; done < size; done += GbkToTerminal::kMaxInput) {
+    for (std::size_t done = 0; done < size;) {
         char out[kQuestionSize + GbkToTerminal::kMaxOutput];
         if (console.talk.question_ready() && guard::Noted() != 0) TakeSignal(console);
         const std::size_t asked = console.talk.TakeQuestion(out, Now());
         const std::size_t piece = size - done < GbkToTerminal::kMaxInput ? size - done : GbkToTerminal::kMaxInput;
-        const std::size_t converted = console.converter.Convert(bytes + done, piece, out + asked);
-        console.talk.Output(out + asked, converted);
-        WriteAll(console, out, asked + converted);
+        const GbkToTerminal::Converted converted = console.converter.Convert(bytes + done, piece, out + asked);
+        console.talk.Output(out + asked, converted.length);
+        WriteAll(console, out, asked + converted.length);
+        done += converted.taken;
+        if (converted.taken == piece) continue;
+        Await(console);
+        console.converter.SetBlockAdvance(console.talk.advance());
     }
 }
 
@@ -351,16 +356,9 @@ void AskTerminal(Console& console) {
     const std::size_t block_size = console.converter.Block(block);  // 0 if the charset lacks it: "??" anyway
     const bool ask_colours = console.window_colours == WindowColours::kAsAnswered;
     if (block_size == 0 && !ask_colours) return;
-    console.advance_due = Begin(console, Measurement{block, block_size, ask_colours});
-}
-
-// A filled square is about to be written: how wide the terminal draws it
-// is needed now.
-void MeasureBefore(Console& console, const char* text) {
-    if (!console.advance_due || !GbkToTerminal::HasFilled(text)) return;
-    Await(console);
-    console.converter.SetBlockAdvance(console.talk.advance());
-    console.advance_due = false;
+    if (Begin(console, Measurement{block, block_size, ask_colours}) && block_size > 0) {
+        console.converter.AwaitAdvance();
+    }
 }
 
 }  // namespace
@@ -399,7 +397,6 @@ void console::Open() {
 }
 
 void console::Write(const char* text) {
-    MeasureBefore(state, text);
     if (state.prompt.keyboard) EndThePromptsLine(state, text);
     Queue(state, text);
 }

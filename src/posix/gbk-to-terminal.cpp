@@ -83,9 +83,8 @@ std::size_t GbkToTerminal::Block(char (&out)[kMaxEncoded]) {
     return 2;
 }
 
-bool GbkToTerminal::HasFilled(const char* text) { return std::strstr(text, kGbkBlock) != nullptr; }
-
 void GbkToTerminal::SetBlockAdvance(int columns) {
+    advance_due_ = false;
     const int blocks = BlocksPerSquare(columns);
     if (blocks < 0) return;
     char block[kMaxEncoded];
@@ -131,36 +130,41 @@ std::size_t GbkToTerminal::Encode(const char* utf8, std::size_t size, char* out)
     return static_cast<std::size_t>(encoded - out);
 }
 
-std::size_t GbkToTerminal::Convert(const char* bytes, std::size_t size, char* out) {
+// The filled square is the only place where the GBK text is looked at
+// character by character; the text between squares is converted whole.
+GbkToTerminal::Converted GbkToTerminal::Convert(const char* bytes, std::size_t size, char* out) {
     char input[kMaxPending + kMaxInput];
-    std::memcpy(input, pending_, pending_size_);
-    std::memcpy(input + pending_size_, bytes, size);
-    const std::size_t input_size = pending_size_ + size;
+    const std::size_t pending = pending_size_;
+    std::memcpy(input, pending_, pending);
+    std::memcpy(input + pending, bytes, size);
+    const std::size_t input_size = pending + size;
     pending_size_ = 0;
-    return gbk_terminal_ ? PassGbk(input, input_size, out) : ConvertGbk(input, input_size, out);
-}
-
-// The bytes as they are, but for the filled squares.
-std::size_t GbkToTerminal::PassGbk(const char* bytes, std::size_t size, char* out) {
     std::size_t length = 0;
-    for (std::size_t at = 0; at < size;) {
-        const std::size_t char_size = IsGbkLead(bytes[at]) ? 2 : 1;
-        if (at + char_size > size) {  // the input ends inside a character
-            pending_[pending_size_++] = bytes[at];
-            break;
+    std::size_t text = 0;  // where the text since the last square begins
+    std::size_t at = 0;
+    for (; at < input_size; at += IsGbkLead(input[at]) ? 2 : 1) {
+        const bool lead = IsGbkLead(input[at]);
+        if (lead && at + 1 == input_size) break;  // the input ends inside a character
+        if (!lead || std::memcmp(input + at, kGbkBlock, 2) != 0) continue;
+        length += ConvertText(input + text, at - text, out + length);
+        text = at + 2;
+        if (advance_due_) {  // the square waits for the measure
+            pending_size_ = at < pending ? pending : 0;
+            return Converted{at < pending ? 0 : at - pending, length};
         }
-        if (char_size == 2 && std::memcmp(bytes + at, kGbkBlock, 2) == 0) {
-            length += PutFilled(out + length);
-        } else {
-            std::memcpy(out + length, bytes + at, char_size);
-            length += char_size;
-        }
-        at += char_size;
+        length += PutFilled(out + length);
     }
-    return length;
+    length += ConvertText(input + text, std::min(at, input_size) - text, out + length);
+    if (at < input_size) pending_[pending_size_++] = input[at];
+    return Converted{size, length};
 }
 
-std::size_t GbkToTerminal::ConvertGbk(const char* bytes, std::size_t size, char* out) {
+// Text without filled squares and without a character cut off at its end.
+std::size_t GbkToTerminal::ConvertText(const char* bytes, std::size_t size, char* out) {
+    if (gbk_terminal_) {
+        std::memcpy(out, bytes, size);
+        return size;
+    }
     char* in = const_cast<char*>(bytes);
     std::size_t in_left = size;
 
@@ -169,11 +173,6 @@ std::size_t GbkToTerminal::ConvertGbk(const char* bytes, std::size_t size, char*
     char* decoded = utf8;
     std::size_t decoded_left = sizeof utf8;
     while (iconv(from_gbk_, &in, &in_left, &decoded, &decoded_left) == static_cast<std::size_t>(-1)) {
-        if (errno == EINVAL && in_left <= kMaxPending) {  // the input ends inside a character
-            std::memcpy(pending_, in, in_left);
-            pending_size_ = in_left;
-            break;
-        }
         std::memcpy(decoded, kReplacement, kUtf8Size);
         decoded += kUtf8Size;
         decoded_left -= kUtf8Size;
@@ -185,13 +184,9 @@ std::size_t GbkToTerminal::ConvertGbk(const char* bytes, std::size_t size, char*
     std::size_t length = 0;
     for (const char* at = utf8; at < decoded;) {
         const std::size_t char_size = Utf8Length(*at);
-        if (char_size == kUtf8Size && std::memcmp(at, kBlock, kUtf8Size) == 0) {
-            length += PutFilled(out + length);
-        } else {
-            const std::size_t encoded = Encode(at, char_size, out + length);
-            if (encoded == 0) out[length++] = '?';
-            length += encoded;
-        }
+        const std::size_t encoded = Encode(at, char_size, out + length);
+        if (encoded == 0) out[length++] = '?';
+        length += encoded;
         at += char_size;
     }
     return length;

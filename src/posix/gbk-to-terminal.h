@@ -39,23 +39,26 @@ public:
     // block decides (BlocksPerSquare); an advance that tells nothing
     // changes nothing.
     void SetBlockAdvance(int columns);
+    // The terminal is being asked for that advance: conversion stops before
+    // the next filled square until SetBlockAdvance.
+    void AwaitAdvance() { advance_due_ = true; }
 
-    // Whether GBK `text` holds a filled square, which the terminal's
-    // measured advance decides.
-    static bool HasFilled(const char* text);
-
+    // What one call converted: the input bytes taken, all of them unless a
+    // filled square came while the advance is due, and the output's length.
+    struct Converted {
+        std::size_t taken, length;
+    };
     // Converts `size` more bytes, at most kMaxInput, into `out`, which has
-    // room for kMaxOutput, and returns the length written. A character split
-    // between two calls is converted whole in the second; a byte that is no
-    // GBK, and a character that the charset lacks, become "?".
-    std::size_t Convert(const char* bytes, std::size_t size, char* out);
+    // room for kMaxOutput. A character split between two calls is converted
+    // whole in the second; a byte that is no GBK, and a character that the
+    // charset lacks, become "?".
+    Converted Convert(const char* bytes, std::size_t size, char* out);
 
 private:
     // What iconv_open returns if it cannot convert.
     static iconv_t NoConverter() { return reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
     std::size_t Encode(const char* utf8, std::size_t size, char* out);
-    std::size_t PassGbk(const char* bytes, std::size_t size, char* out);
-    std::size_t ConvertGbk(const char* bytes, std::size_t size, char* out);
+    std::size_t ConvertText(const char* bytes, std::size_t size, char* out);
     void SetFilled(int copies, const char* block, std::size_t block_size);
     std::size_t PutFilled(char* out) const;
 
@@ -63,6 +66,7 @@ private:
     iconv_t to_terminal_ = NoConverter();  // UTF-8 to the terminal's charset, unless that is UTF-8
     bool utf8_terminal_ = false;
     bool gbk_terminal_ = false;
+    bool advance_due_ = false;
     char filled_[2 * kMaxEncoded] = {};  // a filled square, as the terminal gets it
     std::size_t filled_size_ = 0;
     char pending_[kMaxPending] = {};  // the start of a character cut off by the last call

@@ -107,18 +107,22 @@ bool Conversation::TypedSinceQuiet(unsigned char key) const {
 
 // One byte read: the keys it completes kept, tagged with where they come
 // from; a key typed ahead is one that the terminal held before the start.
-void Conversation::Take(char byte, Milliseconds now) {
+// True once the question may go out: the keys typed ahead are read.
+bool Conversation::Take(char byte) {
     const std::size_t from = keys_size_;
     const std::size_t position = taken_;
     char keys[TerminalReplies::kMaxHeld + 1];
     const std::size_t size = replies_.Filter(&byte, 1, keys);
-    if (position >= waiting_) return Keep(keys, size, Origin::kTyped);
+    if (position >= waiting_) {
+        Keep(keys, size, Origin::kTyped);
+        return false;
+    }
     const bool one_key = size == 1;
     const auto key = static_cast<unsigned char>(one_key ? keys[0] : 0);
     if (one_key && position >= in_lines_ && TypedSinceQuiet(key)) {
         waiting_ = position;  // what was shown ends before it
         Keep(keys, size, Origin::kTyped);
-        return Ask(now);
+        return true;
     }
     ++taken_;
     last_shown_ = key;
@@ -129,8 +133,8 @@ void Conversation::Take(char byte, Milliseconds now) {
     const bool all_read = taken_ == waiting_;
     const std::size_t lone = all_read ? replies_.TakeLoneByte(keys + size) : 0;
     Keep(keys, size + lone, mark ? Origin::kEndOfFile : Origin::kShown);
-    if (all_read) Ask(now);
     if (!lines_taken_ && !mark && position >= in_lines_) Retype(from);  // the begun line's first key
+    return all_read;
 }
 
 // Once every answer has come: the advance, or the question asked again.
@@ -171,13 +175,13 @@ void Conversation::SignalKeysFrom(std::size_t from) {
     }
 }
 
-void Conversation::Received(const char* bytes, std::size_t size, Milliseconds now, Reading reading) {
+void Conversation::Received(Milliseconds now, const char* bytes, std::size_t size, Reading reading) {
     // The keys already edited make room for these.
     MoveKeys(keys_at_, -static_cast<long>(keys_at_));
     keys_at_ = 0;
     const std::size_t from = keys_size_;
     for (std::size_t at = 0; at < size; ++at) {
-        Take(bytes[at], now);
+        if (Take(bytes[at])) Ask(now);
         Answered();
     }
     last_byte_ = now - start_;

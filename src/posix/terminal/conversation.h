@@ -82,7 +82,7 @@ public:
     void Output(const char* bytes, std::size_t size);
 
     // Bytes read from the terminal at `now`: answers taken, keys kept.
-    void Received(const char* bytes, std::size_t size, Milliseconds now, Reading reading);
+    void Received(Milliseconds now, const char* bytes, std::size_t size, Reading reading);
     // Edits the keys kept until a line is ready, copied into `buffer` (at
     // most `size` bytes, its length in `length`), or the input has ended.
     Next TakeLine(char* buffer, std::size_t size, std::size_t& length);
@@ -117,7 +117,7 @@ private:
     static constexpr Milliseconds kNever = -1000000;
 
     void GoesOut(Milliseconds now);
-    void Take(char byte, Milliseconds now);
+    bool Take(char byte);
     void Keep(const char* keys, std::size_t size, Origin origin);
     bool TypedSinceQuiet(unsigned char key) const;
     void Retype(std::size_t at);
