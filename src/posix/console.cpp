@@ -54,6 +54,7 @@ struct Console {
     bool converting = false;   // text goes through the converter
     GbkToTerminal converter;
     Conversation talk;
+    TerminalSettings settings;
     int channel = -1;  // where the terminal answers, while it is asked
     WindowColours window_colours = WindowColours::kAsAnswered;
     int read_error = 0, write_error = 0;
@@ -106,7 +107,7 @@ void WriteAll(Console& console, const char* bytes, std::size_t size) {
 // where Ctrl-S holds the output (IXON), letting it go on. The program stops
 // the output once more itself, so that it is the program's to start.
 void SendSignal(const Console& console, int signal) {
-    if ((guard::Saved().c_iflag & IXON) != 0) {
+    if ((console.settings.saved().c_iflag & IXON) != 0) {
         (void)tcflow(console.channel, TCOOFF);
         (void)tcflow(console.channel, TCOON);
     }
@@ -166,15 +167,15 @@ void AwaitAnswers(Console& console) {
 // is quiet again once the program is back in the foreground, and the
 // prompt's line is shown anew.
 void TakeSignal(Console& console) {
-    if (guard::Noted() == 0) return;
+    if (console.settings.Noted() == 0) return;
     Flush(console);
     AwaitAnswers(console);
-    guard::TakeNoted();
+    console.settings.TakeNoted();
     while (!InForeground(console.channel)) {
         (void)raise(SIGTTIN);  // as a read in the background would
-        guard::TakeNoted();
+        console.settings.TakeNoted();
     }
-    guard::Quiet();
+    console.settings.Quiet();
     console.talk.Resumed();
     Flush(console);
 }
@@ -186,7 +187,7 @@ void UntilWritable(Console& console) {
     if (!console.talk.edits()) return;
     for (;;) {
         pollfd streams[2] = {{STDOUT_FILENO, POLLOUT, 0}, {console.channel, POLLIN, 0}};
-        const int ready = poll(streams, 2, guard::Noted() != 0 ? 0 : -1);
+        const int ready = poll(streams, 2, console.settings.Noted() != 0 ? 0 : -1);
         if (ready < 0 && errno != EINTR) return;
         if (ready > 0 && (streams[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
         if (ready <= 0) {
@@ -219,7 +220,7 @@ long ReadLine(Console& console, char* buffer, std::size_t size) {
         const Conversation::Next next = console.talk.TakeLine(buffer, size, length);
         Flush(console);
         if (next == Conversation::Next::kLine || next == Conversation::Next::kEnd) return static_cast<long>(length);
-        if (next == Conversation::Next::kFlush || guard::Noted() != 0) continue;
+        if (next == Conversation::Next::kFlush || console.settings.Noted() != 0) continue;
         const Heard heard = Hear(console, -1, Conversation::Reading::kLine);
         if (heard == Heard::kHungUp) return 0;
         if (heard == Heard::kFailed) return -1;
@@ -237,15 +238,16 @@ bool Begin(Console& console, const Measurement& what) {
     bool is_input = false;
     const int channel = AnswerChannel(is_input);
     if (channel < 0) return false;
-    if (!guard::Save(channel) ||
-        !console.talk.Begin(Opening{guard::Saved(), WindowSize{window.ws_row, window.ws_col}, is_input}, what)) {
+    if (!console.settings.Save(channel) ||
+        !console.talk.Begin(Opening{console.settings.saved(), WindowSize{window.ws_row, window.ws_col}, is_input},
+                            what)) {
         if (!is_input) close(channel);
         return false;
     }
     console.channel = channel;
     TypedAhead typed{0, 0};
     if (is_input) typed.in_lines = Waiting(channel);  // while the terminal edits lines: whole lines alone
-    guard::Quiet();
+    console.settings.Quiet();
     if (is_input) typed.waiting = Waiting(channel);  // the begun line too
     console.talk.Typed(typed);
     return true;
@@ -260,7 +262,7 @@ void End(Console& console) {
     AwaitAnswers(console);
     if (edits) TakeSignal(console);
     console.talk.End();
-    guard::Release();
+    console.settings.Release();
     if (!edits) close(console.channel);
 }
 
@@ -272,7 +274,7 @@ void Show(Console& console, const char* bytes, std::size_t size) {
     if (!console.converting) return WriteAll(console, bytes, size);
     for (std::size_t done = 0; done < size;) {
         char out[kQuestionSize + GbkToTerminal::kMaxOutput];
-        if (console.talk.question_ready() && guard::Noted() != 0) TakeSignal(console);
+        if (console.talk.question_ready() && console.settings.Noted() != 0) TakeSignal(console);
         const std::size_t asked = console.talk.TakeQuestion(out, Now());
         const std::size_t piece = size - done < GbkToTerminal::kMaxInput ? size - done : GbkToTerminal::kMaxInput;
         const GbkToTerminal::Converted converted = console.converter.Convert(bytes + done, piece, out + asked);

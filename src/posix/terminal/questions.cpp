@@ -80,8 +80,8 @@ enum class Part { kColours, kEachColour, kBlock, kGlyph, kAlways };
 
 struct Row {
     Part part;
-    const char* request;
     AnswerShape answer;
+    const char* request;
     bool (*read)(const char* body, std::size_t size, TerminalAnswers& answers);
 };
 
@@ -93,14 +93,14 @@ struct Row {
 // screen and tmux alike, where st answers no status request and tmux no
 // colour question; and answers come in order: asked last, it ends them.
 const Row kQuestions[] = {
-    {Part::kColours, "\033]10;?\033\\", AnswerShape::kString, ReadForeground},
-    {Part::kColours, "\033]11;?\033\\", AnswerShape::kString, ReadBackground},
-    {Part::kEachColour, "\033]4;%d;?\033\\", AnswerShape::kString, ReadPalette},
-    {Part::kBlock, "\0337\033[6n", AnswerShape::kPosition, ReadPosition},
-    {Part::kGlyph, "", AnswerShape::kNothing, nullptr},
-    {Part::kBlock, "\033[6n", AnswerShape::kPosition, ReadPosition},
-    {Part::kBlock, "\0338\0337  \0338", AnswerShape::kNothing, nullptr},
-    {Part::kAlways, "\033[c", AnswerShape::kAttributes, nullptr},
+    {Part::kColours, AnswerShape::kString, "\033]10;?\033\\", ReadForeground},
+    {Part::kColours, AnswerShape::kString, "\033]11;?\033\\", ReadBackground},
+    {Part::kEachColour, AnswerShape::kString, "\033]4;%d;?\033\\", ReadPalette},
+    {Part::kBlock, AnswerShape::kPosition, "\0337\033[6n", ReadPosition},
+    {Part::kGlyph, AnswerShape::kNothing, "", nullptr},
+    {Part::kBlock, AnswerShape::kPosition, "\033[6n", ReadPosition},
+    {Part::kBlock, AnswerShape::kNothing, "\0338\0337  \0338", nullptr},
+    {Part::kAlways, AnswerShape::kAttributes, "\033[c", nullptr},
 };
 
 // A question being put together.

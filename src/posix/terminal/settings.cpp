@@ -28,17 +28,17 @@ const int kNotedSignals[] = {SIGHUP,
 const int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV};
 constexpr int kNotedCount = sizeof kNotedSignals / sizeof kNotedSignals[0];
 constexpr int kFaultCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
+static_assert(kNotedCount + kFaultCount == TerminalSettings::kGuarded, "every signal guarded has room");
 
-// The terminal and its settings, for the signal handlers too.
-struct Guarded {
+// What the signal handlers need: the terminal, its settings, and the
+// signal noted.
+struct Handled {
     int channel = -1;
-    termios saved;
+    termios saved{};
     volatile sig_atomic_t quiet = 0;  // the settings are not the saved ones
     volatile sig_atomic_t noted = 0;  // a signal to take, or 0
-    struct sigaction previous[kNotedCount + kFaultCount];
-    bool guarding = false;  // the signals' own actions are in `previous`
 };
-Guarded state;
+Handled handled;
 
 int SignalAt(int index) { return index < kNotedCount ? kNotedSignals[index] : kFaultSignals[index - kNotedCount]; }
 
@@ -50,14 +50,14 @@ void SetSettings(const termios& settings) {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &old);
-    tcsetattr(state.channel, TCSANOW, &settings);
+    tcsetattr(handled.channel, TCSANOW, &settings);
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 // The settings as they were; the signals stay noted.
 void Restore() {
-    if (state.quiet) SetSettings(state.saved);
-    state.quiet = 0;
+    if (handled.quiet) SetSettings(handled.saved);
+    handled.quiet = 0;
 }
 
 bool Stops(int signal_number) {
@@ -66,7 +66,7 @@ bool Stops(int signal_number) {
 
 // A signal that ends the program outranks one that stops it.
 void Note(int signal_number) {
-    if (state.noted == 0 || Stops(state.noted)) state.noted = signal_number;
+    if (handled.noted == 0 || Stops(handled.noted)) handled.noted = signal_number;
 }
 
 void Install(int signal_number, void (*handler)(int)) {
@@ -88,22 +88,13 @@ void RestoreAndRaise(int signal_number) {
     Raise(signal_number);  // delivered once the handler returns
 }
 
-// Signals that the program's parent ignores stay ignored.
-void GuardSignals() {
-    for (int i = 0; i < kNotedCount + kFaultCount; ++i) {
-        sigaction(SignalAt(i), nullptr, &state.previous[i]);
-        if (state.previous[i].sa_handler != SIG_IGN) Install(SignalAt(i), i < kNotedCount ? Note : RestoreAndRaise);
-    }
-    state.guarding = true;
-}
-
 // Echo, line editing and the signal keys off: nothing the terminal sends
 // waits in a line for its end, and the keys come as they are typed, to be
 // edited by the program (keys-posix.h). Enter is still turned into a line
 // end here, as for the keys that the program leaves for the shell. A read
 // never waits, so that nothing emptied after a poll can hold it up.
 termios QuietSettings() {
-    termios settings = state.saved;
+    termios settings = handled.saved;
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
@@ -112,34 +103,43 @@ termios QuietSettings() {
 
 }  // namespace
 
-bool guard::Save(int terminal) {
-    state.channel = terminal;
-    return tcgetattr(state.channel, &state.saved) == 0;
+// Signals that the program's parent ignores stay ignored.
+void TerminalSettings::GuardSignals() {
+    for (int i = 0; i < kGuarded; ++i) {
+        sigaction(SignalAt(i), nullptr, &previous_[i]);
+        if (previous_[i].sa_handler != SIG_IGN) Install(SignalAt(i), i < kNotedCount ? Note : RestoreAndRaise);
+    }
+    guarding_ = true;
 }
 
-const termios& guard::Saved() { return state.saved; }
+bool TerminalSettings::Save(int terminal) {
+    handled.channel = terminal;
+    return tcgetattr(handled.channel, &handled.saved) == 0;
+}
 
-void guard::Quiet() {
-    if (!state.guarding) GuardSignals();
-    state.quiet = 1;
+const termios& TerminalSettings::saved() const { return handled.saved; }
+
+void TerminalSettings::Quiet() {
+    if (!guarding_) GuardSignals();
+    handled.quiet = 1;
     SetSettings(QuietSettings());
 }
 
-int guard::Noted() { return state.noted; }
+int TerminalSettings::Noted() const { return handled.noted; }
 
-void guard::TakeNoted() {
-    const int signal_number = state.noted;
+void TerminalSettings::TakeNoted() {
+    const int signal_number = handled.noted;
     if (signal_number == 0) return;
-    state.noted = 0;
+    handled.noted = 0;
     Restore();
     Raise(signal_number);
     Install(signal_number, Note);
 }
 
-void guard::Release() {
+void TerminalSettings::Release() {
     Restore();
-    if (!state.guarding) return;
-    for (int i = 0; i < kNotedCount + kFaultCount; ++i) sigaction(SignalAt(i), &state.previous[i], nullptr);
-    state.guarding = false;
-    if (state.noted != 0) Raise(state.noted);
+    if (!guarding_) return;
+    for (int i = 0; i < kGuarded; ++i) sigaction(SignalAt(i), &previous_[i], nullptr);
+    guarding_ = false;
+    if (handled.noted != 0) Raise(handled.noted);
 }

@@ -2,35 +2,44 @@
 // the signal keys off, and on every path back as they were. Signals that
 // would end or stop the program meanwhile are only noted, so that the
 // answers still due can be collected first (none is then left for the
-// shell); faults restore the settings at once.
+// shell); faults restore the settings at once. The signal handlers reach
+// the least they need at file scope; the rest is kept here.
 #ifndef CHESSBOARD_POSIX_TERMINAL_SETTINGS_H
 #define CHESSBOARD_POSIX_TERMINAL_SETTINGS_H
 
+#include <signal.h>
 #include <termios.h>
 
-namespace guard {
+class TerminalSettings {
+public:
+    static constexpr int kGuarded = 22;  // the signals noted, and the faults
 
-// Saves the settings of the terminal `channel`; false if it has none.
-bool Save(int terminal);
-const termios& Saved();
+    // Saves the settings of the terminal `channel`; false if it has none.
+    bool Save(int terminal);
+    const termios& saved() const;
 
-// Notes the signals and turns echo, line editing and the signal keys off.
-// Keys then come as they are typed, Ctrl-C and Ctrl-Z among them; reads
-// return at once.
-void Quiet();
+    // Notes the signals and turns echo, line editing and the signal keys
+    // off. Keys then come as they are typed, Ctrl-C and Ctrl-Z among them;
+    // reads return at once.
+    void Quiet();
 
-// The signal noted meanwhile, or 0; an ending signal outranks a stop.
-int Noted();
+    // The signal noted meanwhile, or 0; an ending signal outranks a stop.
+    int Noted() const;
 
-// Takes the noted signal, the settings restored: an ending one ends the
-// program here; a stop (Ctrl-Z, SIGTTIN, SIGTTOU) stops it, and it
-// returns once the program goes on.
-void TakeNoted();
+    // Takes the noted signal, the settings restored: an ending one ends
+    // the program here; a stop (Ctrl-Z, SIGTTIN, SIGTTOU) stops it, and it
+    // returns once the program goes on.
+    void TakeNoted();
 
-// The signals' own actions back, once the settings are restored; a signal
-// noted and not yet taken is taken.
-void Release();
+    // The signals' own actions back, once the settings are restored; a
+    // signal noted and not yet taken is taken.
+    void Release();
 
-}  // namespace guard
+private:
+    void GuardSignals();
+
+    struct sigaction previous_[kGuarded] = {};  // the signals' own actions, while guarding
+    bool guarding_ = false;
+};
 
 #endif
