@@ -107,7 +107,7 @@ void WriteAll(Console& console, const char* bytes, std::size_t size) {
 // where Ctrl-S holds the output (IXON), letting it go on. The program stops
 // the output once more itself, so that it is the program's to start.
 void SendSignal(const Console& console, int signal) {
-    if ((console.settings.saved().c_iflag & IXON) != 0) {
+    if ((TerminalSettings::saved().c_iflag & IXON) != 0) {
         (void)tcflow(console.channel, TCOOFF);
         (void)tcflow(console.channel, TCOON);
     }
@@ -167,13 +167,13 @@ void AwaitAnswers(Console& console) {
 // is quiet again once the program is back in the foreground, and the
 // prompt's line is shown anew.
 void TakeSignal(Console& console) {
-    if (console.settings.Noted() == 0) return;
+    if (TerminalSettings::Noted() == 0) return;
     Flush(console);
     AwaitAnswers(console);
-    console.settings.TakeNoted();
+    TerminalSettings::TakeNoted();
     while (!InForeground(console.channel)) {
         (void)raise(SIGTTIN);  // as a read in the background would
-        console.settings.TakeNoted();
+        TerminalSettings::TakeNoted();
     }
     console.settings.Quiet();
     console.talk.Resumed();
@@ -187,7 +187,7 @@ void UntilWritable(Console& console) {
     if (!console.talk.edits()) return;
     for (;;) {
         pollfd streams[2] = {{STDOUT_FILENO, POLLOUT, 0}, {console.channel, POLLIN, 0}};
-        const int ready = poll(streams, 2, console.settings.Noted() != 0 ? 0 : -1);
+        const int ready = poll(streams, 2, TerminalSettings::Noted() != 0 ? 0 : -1);
         if (ready < 0 && errno != EINTR) return;
         if (ready > 0 && (streams[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
         if (ready <= 0) {
@@ -220,7 +220,7 @@ long ReadLine(Console& console, char* buffer, std::size_t size) {
         const Conversation::Next next = console.talk.TakeLine(buffer, size, length);
         Flush(console);
         if (next == Conversation::Next::kLine || next == Conversation::Next::kEnd) return static_cast<long>(length);
-        if (next == Conversation::Next::kFlush || console.settings.Noted() != 0) continue;
+        if (next == Conversation::Next::kFlush || TerminalSettings::Noted() != 0) continue;
         const Heard heard = Hear(console, -1, Conversation::Reading::kLine);
         if (heard == Heard::kHungUp) return 0;
         if (heard == Heard::kFailed) return -1;
@@ -238,8 +238,8 @@ bool Begin(Console& console, const Measurement& what) {
     bool is_input = false;
     const int channel = AnswerChannel(is_input);
     if (channel < 0) return false;
-    if (!console.settings.Save(channel) ||
-        !console.talk.Begin(Opening{console.settings.saved(), WindowSize{window.ws_row, window.ws_col}, is_input},
+    if (!TerminalSettings::Save(channel) ||
+        !console.talk.Begin(Opening{TerminalSettings::saved(), WindowSize{window.ws_row, window.ws_col}, is_input},
                             what)) {
         if (!is_input) close(channel);
         return false;
@@ -274,7 +274,7 @@ void Show(Console& console, const char* bytes, std::size_t size) {
     if (!console.converting) return WriteAll(console, bytes, size);
     for (std::size_t done = 0; done < size;) {
         char out[kQuestionSize + GbkToTerminal::kMaxOutput];
-        if (console.talk.question_ready() && console.settings.Noted() != 0) TakeSignal(console);
+        if (console.talk.question_ready() && TerminalSettings::Noted() != 0) TakeSignal(console);
         const std::size_t asked = console.talk.TakeQuestion(out, Now());
         const std::size_t piece = size - done < GbkToTerminal::kMaxInput ? size - done : GbkToTerminal::kMaxInput;
         const GbkToTerminal::Converted converted = console.converter.Convert(bytes + done, piece, out + asked);

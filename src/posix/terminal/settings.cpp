@@ -117,7 +117,7 @@ bool TerminalSettings::Save(int terminal) {
     return tcgetattr(handled.channel, &handled.saved) == 0;
 }
 
-const termios& TerminalSettings::saved() const { return handled.saved; }
+const termios& TerminalSettings::saved() { return handled.saved; }
 
 void TerminalSettings::Quiet() {
     if (!guarding_) GuardSignals();
@@ -125,7 +125,7 @@ void TerminalSettings::Quiet() {
     SetSettings(QuietSettings());
 }
 
-int TerminalSettings::Noted() const { return handled.noted; }
+int TerminalSettings::Noted() { return handled.noted; }
 
 void TerminalSettings::TakeNoted() {
     const int signal_number = handled.noted;

@@ -2,8 +2,10 @@
 // the signal keys off, and on every path back as they were. Signals that
 // would end or stop the program meanwhile are only noted, so that the
 // answers still due can be collected first (none is then left for the
-// shell); faults restore the settings at once. The signal handlers reach
-// the least they need at file scope; the rest is kept here.
+// shell); faults restore the settings at once. What the signal handlers
+// reach (the terminal, its settings, the signal noted) is at file scope,
+// and the static members read it; the signals' own actions are kept in
+// the object.
 #ifndef CHESSBOARD_POSIX_TERMINAL_SETTINGS_H
 #define CHESSBOARD_POSIX_TERMINAL_SETTINGS_H
 
@@ -15,8 +17,8 @@ public:
     static constexpr int kGuarded = 22;  // the signals noted, and the faults
 
     // Saves the settings of the terminal `channel`; false if it has none.
-    bool Save(int terminal);
-    const termios& saved() const;
+    static bool Save(int terminal);
+    static const termios& saved();
 
     // Notes the signals and turns echo, line editing and the signal keys
     // off. Keys then come as they are typed, Ctrl-C and Ctrl-Z among them;
@@ -24,12 +26,12 @@ public:
     void Quiet();
 
     // The signal noted meanwhile, or 0; an ending signal outranks a stop.
-    int Noted() const;
+    static int Noted();
 
     // Takes the noted signal, the settings restored: an ending one ends
     // the program here; a stop (Ctrl-Z, SIGTTIN, SIGTTOU) stops it, and it
     // returns once the program goes on.
-    void TakeNoted();
+    static void TakeNoted();
 
     // The signals' own actions back, once the settings are restored; a
     // signal noted and not yet taken is taken.
