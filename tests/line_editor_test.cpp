@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "named.h"
-#include "posix/terminal/line-editor.h"
+#include "posix/terminal/conversation.h"
 #include "run_in_terminal.h"
 
 namespace {
@@ -124,8 +124,9 @@ private:
     int master_ = -1, slave_ = -1;
 };
 
-// The same, edited by the program. The screen gets its echo through the
-// terminal's output processing: a line end as CR LF.
+// The same, edited by the line editor alone, with the user's settings
+// whole. The screen gets its echo through the terminal's output
+// processing: a line end as CR LF.
 Edited ByTheEditor(const termios& settings, const std::string& prompt, const std::vector<std::string>& parts) {
     std::string keys;
     for (const std::string& part : parts) keys += part;
@@ -143,6 +144,72 @@ Edited ByTheEditor(const termios& settings, const std::string& prompt, const std
         if (step == LineEditor::Step::kEnd) edited.lines.emplace_back("<end>");
         if (step != LineEditor::Step::kEditing) editor.NextLine();
         echo += TakeAll(out);
+    }
+    for (char byte : echo) edited.echo += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return edited;
+}
+
+// Where the program cannot do as the kernel does, as its documents say: a
+// CR or NL after literal next, which the kernel maps (ICRNL, IGNCR, INLCR)
+// before the program reads it.
+bool MappedAfterLiteralNext(const termios& settings, const std::string& keys) {
+    const cc_t literal_next = settings.c_cc[VLNEXT];
+    if ((settings.c_lflag & IEXTEN) == 0 || literal_next == _POSIX_VDISABLE) return false;
+    for (std::size_t at = 1; at < keys.size(); ++at) {
+        if (static_cast<cc_t>(keys[at - 1]) != literal_next) continue;
+        const unsigned char key =
+            static_cast<unsigned char>(keys[at]) & ((settings.c_iflag & ISTRIP) != 0 ? 0x7F : 0xFF);
+        if (key == '\r' && (settings.c_iflag & (ICRNL | IGNCR)) != 0) return true;
+        if (key == '\n' && (settings.c_iflag & INLCR) != 0) return true;
+    }
+    return false;
+}
+
+// A key as the program reads it while the terminal is quiet: its input
+// processing still strips it to seven bits and maps CR and NL as the
+// user's settings say; 0x100 where it is dropped.
+int AsTheKernelPassesIt(const termios& settings, unsigned char key) {
+    if ((settings.c_iflag & ISTRIP) != 0) key &= 0x7F;
+    if (key == '\r' && (settings.c_iflag & IGNCR) != 0) return 0x100;
+    if (key == '\r' && (settings.c_iflag & ICRNL) != 0) return '\n';
+    if (key == '\n' && (settings.c_iflag & INLCR) != 0) return '\r';
+    return key;
+}
+
+// The same, edited by the program: read a byte at a time by the
+// conversation with the terminal, at a UTF-8 terminal that is asked
+// nothing, as the menu takes its lines. The screen gets the echo through
+// the terminal's output processing: a line end as CR LF.
+Edited ByTheProgram(const termios& settings, const std::string& prompt, const std::vector<std::string>& parts) {
+    std::string keys;
+    for (const std::string& part : parts) keys += part;
+    keys += kTail;
+    Conversation conversation;
+    conversation.SetKeys(KeyCharset::kUtf8);
+    conversation.Begin(Opening{settings, WindowSize{24, 80}, true}, Measurement{nullptr, 0, false});
+    conversation.Typed(TypedAhead{0, 0});
+    conversation.Output(prompt.data(), prompt.size());
+    Edited edited;
+    std::string echo;
+    const auto take_lines = [&] {
+        for (;;) {
+            char line[LineEditor::kLineSize];
+            std::size_t length = 0;
+            const Conversation::Next next = conversation.TakeLine(line, sizeof line, length);
+            echo += TakeAll(conversation.outbox());
+            int signals[Conversation::kMaxSignals];
+            (void)conversation.TakeSignals(signals);
+            if (next == Conversation::Next::kLine) edited.lines.emplace_back(line, length);
+            if (next == Conversation::Next::kEnd) edited.lines.emplace_back("<end>");
+            if (next == Conversation::Next::kRead) return;
+        }
+    };
+    for (char key : keys) {
+        const int passed = AsTheKernelPassesIt(settings, static_cast<unsigned char>(key));
+        if (passed > 0xFF) continue;
+        const char byte = static_cast<char>(passed);
+        conversation.Received(0, &byte, 1, Conversation::Reading::kLine);
+        take_lines();
     }
     for (char byte : echo) edited.echo += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
     return edited;
@@ -178,6 +245,12 @@ TEST_P(LineEditorTest, EditsAsTheKernelDoes) {
     const Edited edited = ByTheEditor(settings, c.prompt, c.parts);
     EXPECT_EQ(edited.lines, kernel.lines);
     EXPECT_EQ(edited.echo, kernel.echo);
+    std::string keys;
+    for (const std::string& part : c.parts) keys += part;
+    if (MappedAfterLiteralNext(settings, keys)) return;
+    const Edited by_the_program = ByTheProgram(settings, c.prompt, c.parts);
+    EXPECT_EQ(by_the_program.lines, kernel.lines);
+    EXPECT_EQ(by_the_program.echo, kernel.echo);
 }
 
 const std::string kLong(5000, 'x');
@@ -394,7 +467,10 @@ public:
         PseudoTerminal terminal;
         const Edited kernel = terminal.Type(settings_, kPrompt, {Typed()});
         const Edited edited = ByTheEditor(settings_, kPrompt, {Typed()});
-        return kernel.lines != edited.lines || kernel.echo != edited.echo;
+        if (kernel.lines != edited.lines || kernel.echo != edited.echo) return true;
+        if (MappedAfterLiteralNext(settings_, Typed())) return false;
+        const Edited by_the_program = ByTheProgram(settings_, kPrompt, {Typed()});
+        return kernel.lines != by_the_program.lines || kernel.echo != by_the_program.echo;
     }
 
     // The fewest keys, and setting changes, that still show a difference;
@@ -447,8 +523,8 @@ public:
         }
         PseudoTerminal terminal;
         const Edited kernel = terminal.Type(settings_, kPrompt, {Typed()});
-        const Edited edited = ByTheEditor(settings_, kPrompt, {Typed()});
-        out << "\n  kernel: " << Shown(kernel) << "\n  editor: " << Shown(edited);
+        out << "\n  kernel: " << Shown(kernel) << "\n  editor: " << Shown(ByTheEditor(settings_, kPrompt, {Typed()}))
+            << "\n  program: " << Shown(ByTheProgram(settings_, kPrompt, {Typed()}));
         return out.str();
     }
 
