@@ -39,7 +39,7 @@ namespace {
 // whatever follows, as the terminal does for keys typed after it.
 struct PromptLine {
     bool keyboard = false;            // standard input is a terminal too
-    char last_written = '\n';         // the last byte handed to the console
+    bool line_begun = false;          // the last byte handed to the console ended no line
     bool read_since_written = false;  // input taken since then
     bool typed_after_prompt = false;  // and some of it typed once the prompt was out
 };
@@ -55,7 +55,7 @@ struct Console {
     GbkToTerminal converter;
     Conversation talk;
     TerminalSettings settings;
-    int channel = -1;  // where the terminal answers, while it is asked
+    int channel = 0;  // where the terminal answers, while it is asked
     WindowColours window_colours = WindowColours::kAsAnswered;
     int read_error = 0, write_error = 0;
     PromptLine prompt;
@@ -269,7 +269,8 @@ void End(Console& console) {
 // The question goes out with the first output, in the same write. A signal
 // noted before anything was shown is taken before it. How wide the terminal
 // draws the full block is needed before the first filled square, where
-// the converter stops until it is known.
+// the converter stops until it is known; what came before the square goes
+// out with it, unless the question is in the same write and must go first.
 void Show(Console& console, const char* bytes, std::size_t size) {
     if (!console.converting) return WriteAll(console, bytes, size);
     for (std::size_t done = 0; done < size;) {
@@ -277,13 +278,17 @@ void Show(Console& console, const char* bytes, std::size_t size) {
         if (console.talk.question_ready() && TerminalSettings::Noted() != 0) TakeSignal(console);
         const std::size_t asked = console.talk.TakeQuestion(out, Now());
         const std::size_t piece = size - done < GbkToTerminal::kMaxInput ? size - done : GbkToTerminal::kMaxInput;
-        const GbkToTerminal::Converted converted = console.converter.Convert(bytes + done, piece, out + asked);
+        GbkToTerminal::Converted converted = console.converter.Convert(bytes + done, piece, out + asked);
+        if (converted.taken < piece && asked == 0) {
+            Await(console);
+            console.converter.SetBlockAdvance(console.talk.advance());
+            const GbkToTerminal::Converted rest = console.converter.Convert(
+                bytes + done + converted.taken, piece - converted.taken, out + converted.length);
+            converted = GbkToTerminal::Converted{converted.taken + rest.taken, converted.length + rest.length};
+        }
         console.talk.Output(out + asked, converted.length);
         WriteAll(console, out, asked + converted.length);
         done += converted.taken;
-        if (converted.taken == piece) continue;
-        Await(console);
-        console.converter.SetBlockAdvance(console.talk.advance());
     }
 }
 
@@ -344,10 +349,10 @@ long Read(Console& console, char* buffer, std::size_t size) {
 // were all typed before it (PromptLine). Only at a keyboard.
 void EndThePromptsLine(Console& console, const char* text) {
     PromptLine& prompt = console.prompt;
-    const bool unended = prompt.read_since_written && !prompt.typed_after_prompt && prompt.last_written != '\n';
+    const bool unended = prompt.read_since_written && !prompt.typed_after_prompt && prompt.line_begun;
     prompt.read_since_written = prompt.typed_after_prompt = false;
     if (unended && text[0] != '\n') Queue(console, "\n");
-    if (text[0] != '\0') prompt.last_written = text[std::strlen(text) - 1];
+    if (text[0] != '\0') prompt.line_begun = text[std::strlen(text) - 1] != '\n';
 }
 
 // How wide the terminal draws the full block decides how each filled

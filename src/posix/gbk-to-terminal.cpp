@@ -50,14 +50,14 @@ bool GbkToTerminal::Open(const char* codeset) {
     gbk_terminal_ = IsGbk(charset);
     utf8_terminal_ = IsUtf8(charset);
     pending_size_ = 0;
-    from_gbk_ = to_terminal_ = NoConverter();
+    from_gbk_ = to_terminal_ = nullptr;
     if (gbk_terminal_) {
         SetFilled(1, kGbkBlock, 2);
         return true;
     }
-    from_gbk_ = iconv_open("UTF-8", "GBK");
-    to_terminal_ = utf8_terminal_ ? NoConverter() : iconv_open(charset, "UTF-8");
-    if (from_gbk_ == NoConverter() || (!utf8_terminal_ && to_terminal_ == NoConverter())) {
+    from_gbk_ = Opened(iconv_open("UTF-8", "GBK"));
+    to_terminal_ = utf8_terminal_ ? nullptr : Opened(iconv_open(charset, "UTF-8"));
+    if (from_gbk_ == nullptr || (!utf8_terminal_ && to_terminal_ == nullptr)) {
         Close();
         return false;
     }
@@ -72,9 +72,9 @@ bool GbkToTerminal::Open(const char* codeset) {
 }
 
 void GbkToTerminal::Close() {
-    if (from_gbk_ != NoConverter()) iconv_close(from_gbk_);
-    if (to_terminal_ != NoConverter()) iconv_close(to_terminal_);
-    from_gbk_ = to_terminal_ = NoConverter();
+    if (from_gbk_ != nullptr) iconv_close(from_gbk_);
+    if (to_terminal_ != nullptr) iconv_close(to_terminal_);
+    from_gbk_ = to_terminal_ = nullptr;
 }
 
 std::size_t GbkToTerminal::Block(char (&out)[kMaxEncoded]) {

@@ -55,15 +55,19 @@ public:
     Converted Convert(const char* bytes, std::size_t size, char* out);
 
 private:
-    // What iconv_open returns if it cannot convert.
-    static iconv_t NoConverter() { return reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
+    // What iconv_open returned, or null if it could not convert.
+    static iconv_t Opened(iconv_t converter) {
+        return converter == reinterpret_cast<iconv_t>(-1) ? nullptr : converter;  // NOLINT(performance-no-int-to-ptr)
+    }
     std::size_t Encode(const char* utf8, std::size_t size, char* out);
     std::size_t ConvertText(const char* bytes, std::size_t size, char* out);
     void SetFilled(int copies, const char* block, std::size_t block_size);
     std::size_t PutFilled(char* out) const;
 
-    iconv_t from_gbk_ = NoConverter();     // GBK to UTF-8
-    iconv_t to_terminal_ = NoConverter();  // UTF-8 to the terminal's charset, unless that is UTF-8
+    // Null where there is none, so that a converter at namespace scope is
+    // constant-initialised, with no code at start-up.
+    iconv_t from_gbk_ = nullptr;     // GBK to UTF-8
+    iconv_t to_terminal_ = nullptr;  // UTF-8 to the terminal's charset, unless that is UTF-8
     bool utf8_terminal_ = false;
     bool gbk_terminal_ = false;
     bool advance_due_ = false;

@@ -101,7 +101,7 @@ public:
     // The signals the keys have sent since the last call, in `out`; how many.
     int TakeSignals(int (&out)[kMaxSignals]);
     // The full block's advance (0, 1 or 2 columns; -1 if it cannot be told).
-    int advance() const { return advance_; }
+    int advance() const { return phase_ == Phase::kMeasured ? advance_ : -1; }
     const ColourAnswers& colours() const { return replies_.answers().colours; }
 
 private:
@@ -129,7 +129,7 @@ private:
 
     Phase phase_ = Phase::kSilent;
     bool edits_ = false;
-    int advance_ = -1;
+    int advance_ = 0;             // once measured
     char glyph_[kMaxGlyph] = {};  // to ask again
     Measurement what_{};
     char question_[kQuestionSize] = {};
