@@ -18,7 +18,7 @@ bool Conversation::Begin(const Opening& opening, const Measurement& what) {
     if (what.glyph_size > kMaxGlyph) return false;
     edits_ = opening.edits;
     saved_ = opening.settings;
-    std::memcpy(glyph_, what.glyph, what.glyph_size);
+    if (what.glyph_size > 0) std::memcpy(glyph_, what.glyph, what.glyph_size);
     what_ = Measurement{glyph_, what.glyph_size, what.colours};
     int reports = 0;
     question_size_ = Question(what, question_, reports);
