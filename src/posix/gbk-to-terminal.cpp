@@ -37,12 +37,6 @@ bool IsGbkLead(char byte) {
 
 bool IsUtf8(const char* codeset) { return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0; }
 
-// The length of the UTF-8 character that starts with `lead`.
-std::size_t Utf8Length(char lead) {
-    const unsigned char byte = static_cast<unsigned char>(lead);
-    return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-}
-
 }  // namespace
 
 bool GbkToTerminal::Open(const char* codeset) {
@@ -130,8 +124,31 @@ std::size_t GbkToTerminal::Encode(const char* utf8, std::size_t size, char* out)
     return static_cast<std::size_t>(encoded - out);
 }
 
-// The filled square is the only place where the GBK text is looked at
-// character by character; the text between squares is converted whole.
+// The GBK character at `bytes`, `size` of them left: how many bytes it
+// takes, as the terminal's converter reads it, or 0 if the input ends
+// inside it. Unless the terminal takes GBK as it is, its UTF-8 form goes
+// to `utf8` (room for kUtf8Size), its length to `utf8_size`; a byte that
+// starts no character is one, as U+FFFD.
+std::size_t GbkToTerminal::Character(const char* bytes, std::size_t size, char* utf8, std::size_t& utf8_size) {
+    const std::size_t most = IsGbkLead(bytes[0]) ? 2 : 1;
+    if (size < most) return 0;
+    if (gbk_terminal_) return most;
+    char* in = const_cast<char*>(bytes);
+    std::size_t in_left = most;
+    char* decoded = utf8;
+    std::size_t decoded_left = kUtf8Size;
+    if (iconv(from_gbk_, &in, &in_left, &decoded, &decoded_left) == static_cast<std::size_t>(-1)) {
+        iconv(from_gbk_, nullptr, nullptr, nullptr, nullptr);
+        std::memcpy(utf8, kReplacement, kUtf8Size);
+        utf8_size = kUtf8Size;
+        return 1;
+    }
+    utf8_size = static_cast<std::size_t>(decoded - utf8);
+    return most - in_left;
+}
+
+// A character at a time: the filled square is recognised here and nowhere
+// else, at a character's start as the converter reads the text.
 GbkToTerminal::Converted GbkToTerminal::Convert(const char* bytes, std::size_t size, char* out) {
     char input[kMaxPending + kMaxInput];
     const std::size_t pending = pending_size_;
@@ -140,54 +157,30 @@ GbkToTerminal::Converted GbkToTerminal::Convert(const char* bytes, std::size_t s
     const std::size_t input_size = pending + size;
     pending_size_ = 0;
     std::size_t length = 0;
-    std::size_t text = 0;  // where the text since the last square begins
-    std::size_t at = 0;
-    for (; at < input_size; at += IsGbkLead(input[at]) ? 2 : 1) {
-        const bool lead = IsGbkLead(input[at]);
-        if (lead && at + 1 == input_size) break;  // the input ends inside a character
-        if (!lead || std::memcmp(input + at, kGbkBlock, 2) != 0) continue;
-        length += ConvertText(input + text, at - text, out + length);
-        text = at + 2;
-        if (advance_due_) {  // the square waits for the measure
+    for (std::size_t at = 0; at < input_size;) {
+        const bool filled = at + 1 < input_size && std::memcmp(input + at, kGbkBlock, 2) == 0;
+        if (filled && advance_due_) {  // the square waits for the measure
             pending_size_ = at < pending ? pending : 0;
             return Converted{at < pending ? 0 : at - pending, length};
         }
-        length += PutFilled(out + length);
-    }
-    length += ConvertText(input + text, std::min(at, input_size) - text, out + length);
-    if (at < input_size) pending_[pending_size_++] = input[at];
-    return Converted{size, length};
-}
-
-// Text without filled squares and without a character cut off at its end.
-std::size_t GbkToTerminal::ConvertText(const char* bytes, std::size_t size, char* out) {
-    if (gbk_terminal_) {
-        std::memcpy(out, bytes, size);
-        return size;
-    }
-    char* in = const_cast<char*>(bytes);
-    std::size_t in_left = size;
-
-    // First to UTF-8, where a byte that starts no character is U+FFFD.
-    char utf8[kUtf8Size * (kMaxPending + kMaxInput)];
-    char* decoded = utf8;
-    std::size_t decoded_left = sizeof utf8;
-    while (iconv(from_gbk_, &in, &in_left, &decoded, &decoded_left) == static_cast<std::size_t>(-1)) {
-        std::memcpy(decoded, kReplacement, kUtf8Size);
-        decoded += kUtf8Size;
-        decoded_left -= kUtf8Size;
-        ++in;
-        --in_left;
-    }
-
-    // Then a character at a time to the terminal's charset.
-    std::size_t length = 0;
-    for (const char* at = utf8; at < decoded;) {
-        const std::size_t char_size = Utf8Length(*at);
-        const std::size_t encoded = Encode(at, char_size, out + length);
-        if (encoded == 0) out[length++] = '?';
-        length += encoded;
+        char utf8[kUtf8Size];
+        std::size_t utf8_size = 0;
+        const std::size_t char_size = filled ? 2 : Character(input + at, input_size - at, utf8, utf8_size);
+        if (char_size == 0) {  // the input ends inside a character
+            pending_[pending_size_++] = input[at];
+            break;
+        }
+        if (filled) {
+            length += PutFilled(out + length);
+        } else if (gbk_terminal_) {
+            std::memcpy(out + length, input + at, char_size);
+            length += char_size;
+        } else {
+            const std::size_t encoded = Encode(utf8, utf8_size, out + length);
+            if (encoded == 0) out[length++] = '?';
+            length += encoded;
+        }
         at += char_size;
     }
-    return length;
+    return Converted{size, length};
 }

@@ -60,7 +60,7 @@ private:
         return converter == reinterpret_cast<iconv_t>(-1) ? nullptr : converter;  // NOLINT(performance-no-int-to-ptr)
     }
     std::size_t Encode(const char* utf8, std::size_t size, char* out);
-    std::size_t ConvertText(const char* bytes, std::size_t size, char* out);
+    std::size_t Character(const char* bytes, std::size_t size, char* utf8, std::size_t& utf8_size);
     void SetFilled(int copies, const char* block, std::size_t block_size);
     std::size_t PutFilled(char* out) const;
 
