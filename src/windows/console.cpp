@@ -24,8 +24,8 @@ constexpr wchar_t kBlock = L'\x2588';
 
 // A console that GBK text is shown on, a piece at a time.
 struct Console {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    char lead_byte = 0;  // a character cut in two by the last piece
+    HANDLE handle = nullptr;  // null where it is no console
+    char lead_byte = 0;       // a character cut in two by the last piece
     bool has_lead_byte = false;
     int error = 0;  // once a write has failed, the rest is dropped
 };
@@ -34,9 +34,10 @@ struct Console {
 struct State {
     OutputBuffer output;
     InputBuffer input;
-    Console screen;              // standard output, if it is a console
-    bool interactive = false;    // either end is a console: show the output before each wait
-    int blocks_per_square = -1;  // unmeasured
+    Console screen;               // standard output, if it is a console
+    bool interactive = false;     // either end is a console: show the output before each wait
+    bool block_measured = false;  // blocks_per_square is known
+    int blocks_per_square = 0;
     int read_error = 0, file_error = 0;
 };
 State state;
@@ -100,6 +101,7 @@ void MeasureBlock(Console& console) {
     state.blocks_per_square =
         BlocksPerSquare(measured && CursorCell(console, after) ? static_cast<int>(after - before) : -1);
     if (state.blocks_per_square < 0) state.blocks_per_square = 1;
+    state.block_measured = true;
     wchar_t rest[2];
     WriteToConsole(console, rest, FinishSquare(rest));
 }
@@ -128,7 +130,7 @@ void ShowPiece(Console& console, const char* bytes, std::size_t size) {
     std::size_t text_size = 0;
     for (int at = 0; at < decoded_size; ++at) {
         const wchar_t character = decoded[at];
-        if (character == kBlock && state.blocks_per_square < 0) {
+        if (character == kBlock && !state.block_measured) {
             WriteToConsole(console, text, text_size);
             text_size = 0;
             MeasureBlock(console);
@@ -148,7 +150,7 @@ void ShowOnConsole(Console& console, const char* bytes, std::size_t size) {
 }
 
 void Show(const char* bytes, std::size_t size) {
-    if (state.screen.handle == INVALID_HANDLE_VALUE) return WriteToFile(bytes, size);
+    if (state.screen.handle == nullptr) return WriteToFile(bytes, size);
     ShowOnConsole(state.screen, bytes, size);
 }
 
@@ -192,7 +194,7 @@ int console::Print(const char* text, bool error) {
 void console::Open() {
     HANDLE standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (IsConsole(standard_output)) state.screen.handle = standard_output;
-    state.interactive = state.screen.handle != INVALID_HANDLE_VALUE || IsConsole(GetStdHandle(STD_INPUT_HANDLE));
+    state.interactive = state.screen.handle != nullptr || IsConsole(GetStdHandle(STD_INPUT_HANDLE));
 }
 
 void console::Write(const char* text) {
