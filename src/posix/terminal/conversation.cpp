@@ -19,7 +19,7 @@ bool Conversation::Begin(const Opening& opening, const Measurement& what) {
     edits_ = opening.edits;
     saved_ = opening.settings;
     if (what.glyph_size > 0) std::memcpy(glyph_, what.glyph, what.glyph_size);
-    what_ = Measurement{glyph_, what.glyph_size, what.colours};
+    block_ = Measurement{glyph_, what.glyph_size, false};
     int reports = 0;
     question_size_ = Question(what, question_, reports);
     replies_.Expect(reports);
@@ -139,8 +139,7 @@ bool Conversation::Take(char byte) {
 
 // Once every answer has come: the advance, or the question asked again.
 void Conversation::Answered() {
-    const bool asked = phase_ == Phase::kAsked || phase_ == Phase::kAskedAgain;
-    if (!asked || replies_.due() > 0) return;
+    if (!Asked() || replies_.due() > 0) return;
     const int advance = AdvanceFrom(replies_.answers(), phase_ == Phase::kAskedAgain);
     if (advance != kAskAgain) {
         advance_ = advance;
@@ -150,7 +149,7 @@ void Conversation::Answered() {
     phase_ = Phase::kAskedAgain;
     char question[kQuestionSize];
     int reports = 0;
-    outbox_.Put(question, Question(Measurement{what_.glyph, what_.glyph_size, false}, question, reports));
+    outbox_.Put(question, Question(block_, question, reports));
     replies_.Expect(reports);
 }
 
@@ -176,9 +175,10 @@ void Conversation::SignalKeysFrom(std::size_t from) {
 }
 
 void Conversation::Received(Milliseconds now, const char* bytes, std::size_t size, Reading reading) {
-    // The keys already edited make room for these.
-    MoveKeys(keys_at_, -static_cast<long>(keys_at_));
-    keys_at_ = 0;
+    if (keys_at_ > 0) {  // the keys already edited make room for these
+        MoveKeys(keys_at_, -static_cast<long>(keys_at_));
+        keys_at_ = 0;
+    }
     const std::size_t from = keys_size_;
     for (std::size_t at = 0; at < size; ++at) {
         if (Take(bytes[at])) Ask(now);
@@ -223,14 +223,18 @@ Conversation::Next Conversation::TakeLine(char* buffer, std::size_t size, std::s
     }
 }
 
+// The question has gone out, and its answers are not all in.
+bool Conversation::Asked() const { return phase_ == Phase::kAsked || phase_ == Phase::kAskedAgain; }
+
+// Nothing read yet: the grace after the last byte has run out by the patience.
+void Conversation::AwaitBegins() { last_byte_ = -kGrace; }
+
 Milliseconds Conversation::AwaitFor(Milliseconds now) const {
-    const bool asked = phase_ == Phase::kAsked || phase_ == Phase::kAskedAgain;
-    if (!asked || replies_.due() == 0) return -1;
+    if (!Asked() || replies_.due() == 0) return -1;
     const Milliseconds elapsed = now - start_;
     // Past the patience, the rest of the answers is read only while it may still come.
     if (replies_.Ended() && elapsed >= kPatience) return -1;
-    const Milliseconds last_byte = last_byte_ == kNever ? -kGrace : last_byte_;
-    const Milliseconds until = std::min(std::max(kPatience, last_byte + kGrace), kPatience + kMostGrace);
+    const Milliseconds until = std::min(std::max(kPatience, last_byte_ + kGrace), kPatience + kMostGrace);
     // Past the patience, what has come already is still read: answers
     // behind a long paste, say.
     return std::max(until - elapsed, Milliseconds{0});

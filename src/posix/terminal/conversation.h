@@ -92,7 +92,7 @@ public:
 
     // A wait for the answers still due begins; then how long to wait for
     // more at `now` (0: only for what has come), or -1: no more.
-    void AwaitBegins() { last_byte_ = kNever; }
+    void AwaitBegins();
     Milliseconds AwaitFor(Milliseconds now) const;
     // The program is back after a stop: the prompt's line shown anew.
     void Resumed() { editor_.Redraw(outbox_); }
@@ -114,7 +114,6 @@ private:
     enum class Origin : unsigned char { kTyped, kShown, kEndOfFile };
     static constexpr std::size_t kKeysSize = 4096;
     static constexpr std::size_t kKeysRoom = kKeysSize + TerminalReplies::kMaxHeld + 1;
-    static constexpr Milliseconds kNever = -1000000;
 
     void GoesOut(Milliseconds now);
     bool Take(char byte);
@@ -122,6 +121,7 @@ private:
     bool TypedSinceQuiet(unsigned char key) const;
     void Retype(std::size_t at);
     void MoveKeys(std::size_t at, long by);
+    bool Asked() const;
     void Answered();
     void SignalKeysFrom(std::size_t from);
     void Signal(int signal);
@@ -129,9 +129,9 @@ private:
 
     Phase phase_ = Phase::kSilent;
     bool edits_ = false;
-    int advance_ = 0;             // once measured
-    char glyph_[kMaxGlyph] = {};  // to ask again
-    Measurement what_{};
+    int advance_ = 0;  // once measured
+    char glyph_[kMaxGlyph] = {};
+    Measurement block_{};  // the block alone, to be asked again
     char question_[kQuestionSize] = {};
     std::size_t question_size_ = 0;
     Milliseconds start_ = 0;      // when the question went out
