@@ -285,4 +285,19 @@ TEST(ConversationTypedAheadTest, ALiteralCtrlCTypedAheadSendsNoSignal) {
     EXPECT_EQ(conversation.TakeSignals(signals), 0);
 }
 
+// Keys read while the menu had not yet asked for its next line find room
+// where the keys already taken were: a full room of them, all kept.
+TEST(ConversationKeysTest, KeysAlreadyTakenMakeRoom) {
+    Talk talk;
+    talk.Play(Bytes(0, "1\n2"));
+    ASSERT_EQ(talk.Line(), "1\n");
+    std::string meanwhile = "\n";
+    for (int line = 0; line < 2080; ++line) meanwhile += "3\n";  // with the "2" kept, the room is full
+    talk.Play(Meanwhile(10, meanwhile));
+    EXPECT_EQ(talk.Line(), "2\n");
+    int lines = 0;
+    while (talk.Line() == "3\n") ++lines;
+    EXPECT_EQ(lines, 2080);
+}
+
 }  // namespace
