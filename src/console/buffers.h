@@ -14,14 +14,15 @@ class OutputBuffer {
 public:
     static constexpr std::size_t kSize = std::size_t{64} * 1024;
 
-    // Appends as much of `text` as there is room for; how many bytes.
-    std::size_t Append(const char* text, std::size_t size) {
+    // Appends as much of `text` as there is room for, and returns the
+    // rest: empty, or what is to follow once the buffer has been shown.
+    const char* Append(const char* text) {
+        const std::size_t size = std::strlen(text);
         const std::size_t piece = size < kSize - size_ ? size : kSize - size_;
         std::memcpy(bytes_ + size_, text, piece);
         size_ += piece;
-        return piece;
+        return text + piece;
     }
-    bool full() const { return size_ == kSize; }
     const char* bytes() const { return bytes_; }
     std::size_t size() const { return size_; }
     void Clear() { size_ = 0; }

@@ -300,11 +300,8 @@ void ShowPending(Console& console) {
 
 // Hands `text` to the output buffer, which is shown whenever it is full.
 void Queue(Console& console, const char* text) {
-    for (std::size_t size = std::strlen(text); size > 0;) {
-        if (console.output.full()) ShowPending(console);
-        const std::size_t taken = console.output.Append(text, size);
-        text += taken;
-        size -= taken;
+    for (const char* rest = console.output.Append(text); *rest != '\0'; rest = console.output.Append(rest)) {
+        ShowPending(console);
     }
 }
 

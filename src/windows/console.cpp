@@ -198,12 +198,7 @@ void console::Open() {
 }
 
 void console::Write(const char* text) {
-    for (std::size_t size = std::strlen(text); size > 0;) {
-        if (state.output.full()) ShowPending();
-        const std::size_t taken = state.output.Append(text, size);
-        text += taken;
-        size -= taken;
-    }
+    for (const char* rest = state.output.Append(text); *rest != '\0'; rest = state.output.Append(rest)) ShowPending();
 }
 
 int console::ReadChar() {
