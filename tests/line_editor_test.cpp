@@ -124,20 +124,31 @@ private:
     int master_ = -1, slave_ = -1;
 };
 
-// The same, edited by the line editor alone, with the user's settings
-// whole. The screen gets its echo through the terminal's output
-// processing: a line end as CR LF.
-Edited ByTheEditor(const termios& settings, const std::string& prompt, const std::vector<std::string>& parts) {
+// The keys of a case's parts, typed one after the other, and its tail.
+std::string AllKeys(const std::vector<std::string>& parts) {
     std::string keys;
     for (const std::string& part : parts) keys += part;
-    keys += kTail;
+    return keys + kTail;
+}
+
+// Echo as the screen gets it, through output processing: each line end
+// as CR LF.
+std::string OnTheScreen(const std::string& echo) {
+    std::string shown;
+    for (char byte : echo) shown += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return shown;
+}
+
+// The same, edited by the line editor alone, with the user's settings
+// whole.
+Edited ByTheEditor(const termios& settings, const std::string& prompt, const std::vector<std::string>& parts) {
     std::string echo;
     Outbox out;
     LineEditor editor;
     editor.Begin(settings);
     editor.Output(prompt.data(), prompt.size());
     Edited edited;
-    for (char key : keys) {
+    for (char key : AllKeys(parts)) {
         int signal = 0;
         const LineEditor::Step step = editor.Key(static_cast<unsigned char>(key), out, signal);
         if (step == LineEditor::Step::kLine) edited.lines.emplace_back(editor.line(), editor.size());
@@ -145,7 +156,7 @@ Edited ByTheEditor(const termios& settings, const std::string& prompt, const std
         if (step != LineEditor::Step::kEditing) editor.NextLine();
         echo += TakeAll(out);
     }
-    for (char byte : echo) edited.echo += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    edited.echo = OnTheScreen(echo);
     return edited;
 }
 
@@ -178,12 +189,8 @@ int AsTheKernelPassesIt(const termios& settings, unsigned char key) {
 
 // The same, edited by the program: read a byte at a time by the
 // conversation with the terminal, at a UTF-8 terminal that is asked
-// nothing, as the menu takes its lines. The screen gets the echo through
-// the terminal's output processing: a line end as CR LF.
+// nothing, as the menu takes its lines.
 Edited ByTheProgram(const termios& settings, const std::string& prompt, const std::vector<std::string>& parts) {
-    std::string keys;
-    for (const std::string& part : parts) keys += part;
-    keys += kTail;
     Conversation conversation;
     conversation.SetKeys(KeyCharset::kUtf8);
     conversation.Begin(Opening{settings, WindowSize{24, 80}, true}, Measurement{nullptr, 0, false});
@@ -204,14 +211,14 @@ Edited ByTheProgram(const termios& settings, const std::string& prompt, const st
             if (next == Conversation::Next::kRead) return;
         }
     };
-    for (char key : keys) {
+    for (char key : AllKeys(parts)) {
         const int passed = AsTheKernelPassesIt(settings, static_cast<unsigned char>(key));
         if (passed > 0xFF) continue;
         const char byte = static_cast<char>(passed);
         conversation.Received(0, &byte, 1, Conversation::Reading::kLine);
         take_lines();
     }
-    for (char byte : echo) edited.echo += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    edited.echo = OnTheScreen(echo);
     return edited;
 }
 
@@ -245,9 +252,7 @@ TEST_P(LineEditorTest, EditsAsTheKernelDoes) {
     const Edited edited = ByTheEditor(settings, c.prompt, c.parts);
     EXPECT_EQ(edited.lines, kernel.lines);
     EXPECT_EQ(edited.echo, kernel.echo);
-    std::string keys;
-    for (const std::string& part : c.parts) keys += part;
-    if (MappedAfterLiteralNext(settings, keys)) return;
+    if (MappedAfterLiteralNext(settings, AllKeys(c.parts))) return;
     const Edited by_the_program = ByTheProgram(settings, c.prompt, c.parts);
     EXPECT_EQ(by_the_program.lines, kernel.lines);
     EXPECT_EQ(by_the_program.echo, kernel.echo);
