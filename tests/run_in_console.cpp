@@ -30,7 +30,7 @@ std::string Socket() {
 std::string Tmux() { return "tmux -u -f /dev/null -S \"" + Socket() + "\" "; }
 
 void Execute(const std::string& command) {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+    if (!CommandSucceeds(command)) throw std::runtime_error("failed: " + command);
 }
 
 std::string Capture(const std::string& flags) { return CommandOutput(Tmux() + "capture-pane -p -S - " + flags); }
@@ -70,14 +70,14 @@ ConsoleScreen Session(const std::string& locale,
     ConsoleScreen screen;
     const bool typed = !input_path.empty() || !arguments.empty() ||
                        (Await(kPatience, [] { return OnScreen("Input 1-6:") && ConsoleReadsKeys(); }) &&
-                        std::system((Tmux() + "send-keys " + key + " Enter").c_str()) == 0);
+                        CommandSucceeds(Tmux() + "send-keys " + key + " Enter"));
     const bool ended = typed && Await(kPatience, [] { return OnScreen("[exit "); });
     const std::string last_screen = Capture("");
     if (ended) {
         screen.lines = ScreenLines(last_screen);
         screen.with_attributes = Capture("-e");
     }
-    std::system((Tmux() + "kill-server").c_str());
+    CommandSucceeds(Tmux() + "kill-server");
     unlink(Socket().c_str());
     if (!ended) throw std::runtime_error("the program did not show its prompt or did not end in time:\n" + last_screen);
     return screen;

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "spawn.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -368,14 +370,8 @@ Outcome ReadScreen(int shown,
 [[noreturn]] void StartProgram(const TerminalRun& run) {
     const rlimit no_core{0, 0};  // the fault signals a test sends leave no core file behind
     setrlimit(RLIMIT_CORE, &no_core);
-    for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LOCPATH", "TERM", "COLORTERM"}) unsetenv(name);
-    for (const std::string& entry : run.environment) putenv(const_cast<char*>(entry.c_str()));
-    if (!run.shell.empty()) {
-        execl("/bin/sh", "sh", "-c", run.shell.c_str(), CHESSBOARD_PROGRAM, static_cast<char*>(nullptr));
-    } else {
-        execl(CHESSBOARD_PROGRAM, CHESSBOARD_PROGRAM, static_cast<char*>(nullptr));
-    }
-    _exit(127);
+    if (!run.shell.empty()) Execute("/bin/sh", {"sh", "-c", run.shell, CHESSBOARD_PROGRAM}, run.environment);
+    Execute(CHESSBOARD_PROGRAM, {CHESSBOARD_PROGRAM}, run.environment);
 }
 
 // Ctrl-Z needs job control: the program runs in a process group of its

@@ -1,34 +1,52 @@
 #include "spawn.h"
 
 #include <signal.h>
+#include <unistd.h>
 
-extern char** environ;
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
-// Whether `entry` (NAME=VALUE) sets a name that `environment` sets too:
-// the C library would read the first of two entries of a name.
-bool Overridden(const std::string& entry, const std::vector<std::string>& environment) {
-    const std::string name = entry.substr(0, entry.find('=') + 1);
-    for (const std::string& own : environment) {
-        if (own.compare(0, name.size(), name) == 0) return true;
-    }
-    return false;
+// What a test's programs take from this process: where programs, temporary
+// files and Wine's prefix are.
+const char* const kInherited[] = {"PATH", "TMPDIR", "WINEPREFIX", "WINEDEBUG", "WINESERVER"};
+
+// Pointers into `words`, ended by a null pointer, as exec takes them.
+std::vector<char*> Pointers(const std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
 }
+
+// The name of a NAME=VALUE entry, with its "=".
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=') + 1); }
 
 }  // namespace
 
-pid_t Spawn(const std::vector<std::string>& command,
-            const std::vector<std::string>& environment,
-            const posix_spawn_file_actions_t* actions) {
-    std::vector<char*> argv, envp;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!Overridden(*entry, environment)) envp.push_back(*entry);
+std::vector<std::string> TestEnvironment(const std::vector<std::string>& own) {
+    std::vector<std::string> environment;
+    for (const char* name : kInherited) {
+        const char* value = std::getenv(name);
+        if (value != nullptr) environment.push_back(std::string(name) + "=" + value);
     }
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
+    // Each name once, as last given: the C library would read the first.
+    for (const std::string& entry : own) {
+        const std::string name = NameOf(entry);
+        environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                         [&](const std::string& earlier) { return NameOf(earlier) == name; }),
+                          environment.end());
+        environment.push_back(entry);
+    }
+    return environment;
+}
+
+pid_t Spawn(const std::vector<std::string>& command,
+            const std::vector<std::string>& own,
+            const posix_spawn_file_actions_t* actions) {
+    const std::vector<std::string> environment = TestEnvironment(own);
+    std::vector<char*> argv = Pointers(command), envp = Pointers(environment);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t default_signals;
@@ -40,4 +58,11 @@ pid_t Spawn(const std::vector<std::string>& command,
     const int error = posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     return error == 0 ? pid : -1;
+}
+
+void Execute(const std::string& path, const std::vector<std::string>& arguments, const std::vector<std::string>& own) {
+    const std::vector<std::string> environment = TestEnvironment(own);
+    std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
+    execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
 }

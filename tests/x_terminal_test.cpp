@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -153,7 +152,7 @@ public:
         if (mkdtemp(folder) != nullptr) path_ = folder;
     }
     ~TempFolder() {
-        if (!path_.empty()) std::system(("rm -rf " + path_).c_str());
+        if (!path_.empty()) CommandSucceeds("rm -rf " + path_);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -174,7 +173,10 @@ public:
     XTerminalWindow(const Terminal& terminal, const TempFolder& folder, const std::string& script)
         : terminal_(terminal), folder_(folder) {
         std::vector<std::string> command = terminal.command;
+        mkdir((folder / "home").c_str(), 0700);
+        // A home of the test's own, for what the terminals keep there.
         std::vector<std::string> environment = {"DISPLAY=" + XServer::display(),
+                                                "HOME=" + folder / "home",
                                                 "LANG=" + std::string(terminal.locale),
                                                 std::string("LC_ALL=") + terminal.locale,
                                                 "LOCPATH=" + kLocales,
@@ -182,7 +184,7 @@ public:
         if (terminal.in_screen) {
             const std::string screens = folder / "screens", screenrc = folder / "screenrc";
             mkdir(screens.c_str(), 0700);
-            std::system(("echo 'startup_message off' >" + screenrc).c_str());
+            CommandSucceeds("echo 'startup_message off' >" + screenrc);
             command.insert(command.end(), {"screen", "-S", "chessboard-test", "-c", screenrc});
             environment.push_back("SCREENDIR=" + screens);
         }
@@ -199,12 +201,11 @@ public:
     }
     ~XTerminalWindow() {
         if (terminal_.in_screen) {
-            std::system(
-                ("SCREENDIR=" + folder_ / "screens" + " timeout 10 screen -S chessboard-test -X quit >/dev/null 2>&1")
-                    .c_str());
+            CommandSucceeds("SCREENDIR=" + folder_ / "screens" +
+                            " timeout 10 screen -S chessboard-test -X quit >/dev/null 2>&1");
         }
         if (terminal_.in_tmux) {
-            std::system(("timeout 10 tmux -S " + folder_ / "tmux" + " kill-server >/dev/null 2>&1").c_str());
+            CommandSucceeds("timeout 10 tmux -S " + folder_ / "tmux" + " kill-server >/dev/null 2>&1");
         }
         if (pid_ <= 0) return;
         // A terminal that does not end on SIGTERM is killed.
@@ -253,9 +254,9 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const
     for (std::size_t run = 0; run < keys.size(); ++run) {
         const std::string pid_file = folder / "ended.run" + std::to_string(run + 1);
         if (!Await(kPatience, [&] { return WaitsForKeys(pid_file); })) return "the program did not wait for a choice";
-        std::system((xdotool + "windowfocus --sync " + window_id).c_str());
-        std::system((xdotool + "type " + keys[run]).c_str());
-        std::system((xdotool + "key Return").c_str());
+        CommandSucceeds(xdotool + "windowfocus --sync " + window_id);
+        CommandSucceeds(xdotool + "type " + keys[run]);
+        CommandSucceeds(xdotool + "key Return");
     }
     if (!window.AwaitEnd(kPatience)) return "the program did not end";
     // Once the terminal has drawn it all, two screenshots in a row are the same.
@@ -263,7 +264,7 @@ std::string RunAndShoot(const Terminal& terminal, const std::string& keys, const
         "DISPLAY=" + XServer::display() + " timeout 30 import -window " + window_id + " -depth 8 ";
     const std::string previous = folder / "previous" + picture.substr(picture.rfind('.'));
     const auto shoot = [&](const std::string& path) {
-        return std::system((import + path).c_str()) == 0;
+        return CommandSucceeds(import + path);
     };
     const bool drawn =
         shoot(previous) && Await(kSettling, [&] {
