@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct Exchange {
     std::vector<int> signals;  // sent by the keys as they came
     std::string line;          // the menu's line, "<none>" while more keys are needed
 };
+void PrintTo(const Exchange& row, std::ostream* out) { *out << row.name; }
 
 // A conversation at a UTF-8 terminal of 80 columns whose keys it edits:
 // the question goes out with the prompt at 0. The kernel has made Enter a

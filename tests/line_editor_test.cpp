@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,6 +237,7 @@ struct EditingCase {
     EditingCase& InputOn(tcflag_t flags) { return iflag_on |= flags, *this; }
     EditingCase& Set(int index, cc_t key) { return keys.emplace_back(index, key), *this; }
 };
+void PrintTo(const EditingCase& row, std::ostream* out) { *out << row.name; }
 
 EditingCase Typing(const char* name, std::vector<std::string> parts) { return EditingCase{name, std::move(parts)}; }
 

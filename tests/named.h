@@ -1,5 +1,7 @@
 // Cases of a parameterised test go by their row's `name`: a failure names
-// the row it failed for in the test's name.
+// the row it failed for in the test's name. Beside each row's type, a
+// PrintTo prints that name too, where GoogleTest would print the row's
+// bytes.
 #ifndef CHESSBOARD_TESTS_NAMED_H
 #define CHESSBOARD_TESTS_NAMED_H
 

@@ -36,6 +36,7 @@ struct Session {
     Session& Menus(int count) { return menus = count, *this; }
     Session& Ends(Ending with) { return ending = with, *this; }
 };
+void PrintTo(const Session& row, std::ostream* out) { *out << row.name; }
 
 class MenuTest : public testing::TestWithParam<Session> {};
 

@@ -43,6 +43,7 @@ struct Choice {
     Choice& Colours(std::string sequences) { return colour = std::move(sequences), *this; }
     Choice& Then(std::string shown) { return action = std::move(shown), *this; }
 };
+void PrintTo(const Choice& row, std::ostream* out) { *out << row.name; }
 
 class TerminalChoiceTest : public testing::TestWithParam<Choice> {};
 
@@ -202,6 +203,7 @@ struct Played {
     Played& Fills(std::string square) { return filled = std::move(square), *this; }
     Played& In(const char* locale_name) { return locale = locale_name, *this; }
 };
+void PrintTo(const Played& row, std::ostream* out) { *out << row.name; }
 
 class PlayedTerminalTest : public testing::TestWithParam<Played> {};
 
@@ -369,6 +371,7 @@ struct Typed {
     Typed& Ending(std::string last) { return ending = std::move(last), *this; }
     Typed& Exits(int exit_status) { return status = exit_status, *this; }
 };
+void PrintTo(const Typed& row, std::ostream* out) { *out << row.name; }
 
 Typed Typing(const char* name) { return Typed{name}; }
 
@@ -519,6 +522,7 @@ struct ColourCase {
     ColourCase& ColoursAfter(int ms) { return colours_after_ms = ms, *this; }
     ColourCase& Writes(std::string sequences) { return colour = std::move(sequences), *this; }
 };
+void PrintTo(const ColourCase& row, std::ostream* out) { *out << row.name; }
 
 ColourCase Answering(const char* name, std::vector<std::pair<std::string, std::string>> answers) {
     return ColourCase{name, std::move(answers)};
@@ -793,6 +797,7 @@ struct Quirk {
     Quirk& Within(long ms) { return most_ms = ms, *this; }
     Quirk& Playing(void (*play)(TerminalRun&)) { return play(run), *this; }
 };
+void PrintTo(const Quirk& row, std::ostream* out) { *out << row.name; }
 
 // A terminal that starts the program on row 5, where an answer taken for
 // keys would choose Purple.

@@ -93,6 +93,7 @@ struct Terminal {
     Terminal& InTmux() { return in_tmux = true, *this; }
     Terminal& Runs(int count) { return runs = count, *this; }
 };
+void PrintTo(const Terminal& row, std::ostream* out) { *out << row.name; }
 
 std::vector<std::string> Xterm(std::vector<std::string> options) {
     std::vector<std::string> command = {"xterm",
