@@ -552,6 +552,31 @@ std::string WithoutTrailingBlanks(const std::string& text) {
     return trimmed;
 }
 
+std::string Visible(const std::string& bytes) {
+    std::string shown;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        // The UTF-8 character starting here, if whole: its length and code.
+        const std::size_t length = byte >= 0xC2 && byte <= 0xF4 ? (byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2) : 1;
+        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+        bool whole = at + length <= bytes.size();
+        for (std::size_t i = 1; whole && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            whole = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (whole && (code == '\n' || (code >= 0x20 && code < 0x7F) || code >= 0xA0)) {
+            shown.append(bytes, at, length);
+            at += length;
+        } else {
+            static const char kDigits[] = "0123456789ABCDEF";
+            shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+            ++at;
+        }
+    }
+    return shown;
+}
+
 TerminalSession RunInTerminal(const TerminalRun& run) {
     int pipe_ends[2] = {-1, -1};
     if (run.output == Output::kPipe && pipe(pipe_ends) != 0) throw std::runtime_error("cannot open a pipe");

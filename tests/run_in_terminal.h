@@ -96,6 +96,12 @@ void WriteAll(int fd, const std::string& bytes);
 // sees.
 std::string WithoutTrailingBlanks(const std::string& text);
 
+// `bytes` as a failure may print them: line ends kept, printable ASCII and
+// UTF-8 text from U+00A0 up as they are, every other byte as \xHH. So
+// nothing the program wrote (a question, a colour, a C1 control) reaches
+// the developer's terminal as itself.
+std::string Visible(const std::string& bytes);
+
 // Starts the program in a new terminal, waits until the prompt has come
 // out, types the keys and reads until the program ends.
 TerminalSession RunInTerminal(const TerminalRun& run);

@@ -106,6 +106,14 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
     if (kLocales.empty()) GTEST_SKIP() << "no locales could be made here: only the C locale was tried";
 }
 
+// What a failure prints of the program's bytes reaches the developer's
+// terminal as text: no question, colour or C1 control acts there, and the
+// menu's Chinese stays readable.
+TEST(TerminalTest, FailuresShowTheProgramsBytesEscaped) {
+    EXPECT_EQ(Visible("\x1B]10;?\x1B\\\x1B[6n\a\r\n\x7F"), "\\x1B]10;?\\x1B\\\\x1B[6n\\x07\\x0D\n\\x7F");
+    EXPECT_EQ(Visible("欢迎█\xC2\x9B\xE2\x96"), "欢迎█\\xC2\\x9B\\xE2\\x96");  // CSI as UTF-8; a cut character
+}
+
 // The question itself, byte for byte, in each charset: what other tests
 // see only by its effects. Without the block in the charset, no position
 // is asked.
@@ -388,9 +396,9 @@ TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
     std::string drawn;
     for (const std::string& line : typed.lines) drawn += kUtf8Menu + line;
     drawn += typed.ending;
-    EXPECT_TRUE(session.drawn == drawn) << session.drawn.substr(0, 300) << "\n...\n"
-                                        << session.drawn.substr(session.drawn.size() -
-                                                                std::min<std::size_t>(300, session.drawn.size()));
+    EXPECT_TRUE(session.drawn == drawn) << Visible(session.drawn.substr(0, 300)) << "\n...\n"
+                                        << Visible(session.drawn.substr(session.drawn.size() -
+                                                                        std::min<std::size_t>(300, session.drawn.size())));
     EXPECT_EQ(session.status, typed.status);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
@@ -680,7 +688,7 @@ TEST(TerminalTest, StoppedJobGoesOnCleanly) {
         EXPECT_EQ(session.screen.substr(session.screen.size() - kYellowBoard.size()), kYellowBoard);
         if (!background) {
             const std::string again = "chessboard\n 6.Goodbye! Input 1-6:1\n";
-            EXPECT_NE(session.drawn.find(again + kUtf8Board), std::string::npos) << session.drawn;
+            EXPECT_NE(session.drawn.find(again + kUtf8Board), std::string::npos) << Visible(session.drawn);
         }
         EXPECT_EQ(Count(session.screen, "Input 1-6:"), background ? 1 : 2);
         EXPECT_EQ(session.status, 0);
@@ -715,7 +723,7 @@ TEST(TerminalTest, SignalKeysReachTheJobAsTheTerminalSendsThem) {
         run.shell = c.shell;
         run.keys = c.keys;
         const TerminalSession session = RunInTerminal(run);
-        ASSERT_GE(session.drawn.size(), c.ending.size()) << session.drawn;
+        ASSERT_GE(session.drawn.size(), c.ending.size()) << Visible(session.drawn);
         EXPECT_EQ(session.drawn.substr(session.drawn.size() - c.ending.size()), c.ending);
         EXPECT_EQ(session.status, c.status);
         EXPECT_EQ(session.signal, c.signal);
@@ -737,7 +745,7 @@ TEST(TerminalTest, InTheBackgroundAfterAStop) {
     EXPECT_EQ(session.stops, "EE");                    // at the stop, and when it would read in the background
     EXPECT_EQ(Count(session.drawn, "Input 1-6:"), 2);  // the menu, and its line again after fg alone
     EXPECT_NE(session.drawn.find("chessboard\n 6.Goodbye! Input 1-6:1\n" + kUtf8Board), std::string::npos)
-        << session.drawn;
+        << Visible(session.drawn);
     EXPECT_EQ(session.status, 0);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
@@ -767,8 +775,8 @@ TEST(TerminalTest, StoppedTwiceGoesOnCleanly) {
     const TerminalSession session = RunInTerminal(run);
     EXPECT_EQ(session.stops, "EE");
     const std::string again = "chessboard\n 6.Goodbye! Input 1-6:";
-    EXPECT_EQ(Count(session.drawn, again), 2) << session.drawn;
-    EXPECT_NE(session.drawn.find(again + "1\n" + kUtf8Board), std::string::npos) << session.drawn;
+    EXPECT_EQ(Count(session.drawn, again), 2) << Visible(session.drawn);
+    EXPECT_NE(session.drawn.find(again + "1\n" + kUtf8Board), std::string::npos) << Visible(session.drawn);
     EXPECT_EQ(session.status, 0);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
@@ -815,9 +823,9 @@ TEST_P(QuirkyTerminalTest, ActsAsADumbTerminalWould) {
     if (run.environment.empty()) run.environment = kUtf8;
     if (run.environment != kUtf8 && kLocales.empty()) GTEST_SKIP() << "no locales could be made here";
     const TerminalSession session = RunInTerminal(run);
-    ASSERT_GE(session.screen.size(), quirk.screen_ending.size()) << session.screen;
+    ASSERT_GE(session.screen.size(), quirk.screen_ending.size()) << Visible(session.screen);
     EXPECT_EQ(session.screen.substr(session.screen.size() - quirk.screen_ending.size()), quirk.screen_ending)
-        << session.screen;
+        << Visible(session.screen);
     EXPECT_EQ(Count(session.screen, "Input 1-6:"), quirk.menus);
     EXPECT_EQ(session.status, quirk.status);
     EXPECT_EQ(session.signal, quirk.signal);
