@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Session{"SevenRepeatsMenu", "7\n1\n"}.Menus(2),
                     Session{"NineRepeatsMenu", "9\n6\n"}.Menus(2).Ends(Ending::kFarewell),
                     Session{"LetterRepeatsMenu", "x\n3\n"}.Menus(2),
+                    // The byte 0xFF is a key too (ÿ in Latin-1), not the end of input.
+                    Session{"TopByteRepeatsMenu", "\xFF\n3\n"}.Menus(2),
                     Session{"OddLineShiftsPairing", "ab\n1\n"}.Menus(3).Ends(Ending::kEndOfInput),
                     Session{"TwoCharacterLineRestoresPairing", "ab\n11\n"}.Menus(3),
                     Session{"EnterAloneShiftsPairing", "\n1\n"}.Menus(2).Ends(Ending::kEndOfInput),

@@ -20,6 +20,8 @@ using expected::WithCrLf;
 
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8", "TERM=xterm"};
 const std::string kLocales = CHESSBOARD_TEST_LOCPATH;  // made at build time, or empty
+// The greeting's first line at a Latin-1 terminal, which has no Chinese.
+const std::string kLatin1Welcome = "***" + std::string(10, '?') + "***";
 
 // The menu and the board as a UTF-8 terminal shows them (`drawn`).
 const std::string kUtf8Menu = expected::Utf8Menu();
@@ -82,14 +84,13 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
         const char* locale;  // all but C made at build time
         std::string menu, board;
     };
-    const std::string latin1_welcome = "***" + std::string(10, '?') + "***";
     // A terminal that speaks GBK itself draws the block two columns wide.
     const Case cases[] = {
         {"C", kUtf8Menu, kUtf8Board},
         {"zh_CN.GBK", expected::Menu(), WithoutTrailingBlanks(expected::Board())},
         {"zh_CN.GB2312", expected::Menu(), WithoutTrailingBlanks(expected::Board("??"))},
         {"en_US.ISO-8859-1",
-         expected::Menu(latin1_welcome, std::string(13, '?')),
+         expected::Menu(kLatin1Welcome, std::string(13, '?')),
          WithoutTrailingBlanks(expected::Board("??"))},
     };
     for (const Case& c : cases) {
@@ -869,6 +870,17 @@ INSTANTIATE_TEST_SUITE_P(
             .Within(800)
             .Playing([](TerminalRun& run) {
                 run.terminal.form = PlayedTerminal::Form::kEightBit;
+                run.environment = {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + kLocales, "TERM=xterm"};
+            }),
+        // The byte 0xFF typed (ÿ at a Latin-1 terminal) is a key like any
+        // other: the menu again, then the choice.
+        Terminal("TopByteIsAKey")
+            .Typing("\xFF\r1\r")
+            .EndsWith("\xFF\r\n" + WithCrLf(expected::Menu(kLatin1Welcome, std::string(13, '?'))) + "1\r\n" +
+                      Colour("ff/ff/00", "93;40") + WithCrLf(expected::Board("??")))
+            .Menus(2)
+            .Within(800)
+            .Playing([](TerminalRun& run) {
                 run.environment = {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + kLocales, "TERM=xterm"};
             }),
         Terminal("EightBitAnswersInUtf8")
