@@ -286,8 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
 // keys that nobody has shown (typed while the shell had echo off) are
 // shown once, on the prompt's line, where they are edited. The prompt's
 // line, which no Enter typed after it ends, is ended before the action.
-// The program takes no more of them than the lines it needs: the rest is
-// left for the shell, as where the terminal edits the lines itself. An
+// The program takes no more of them than the lines it needs: the rest,
+// a line begun but not ended too, is left for the shell, as where the
+// terminal edits the lines itself (TERM=dumb, which is tried too). An
 // end of file typed ahead ends the input; a lone ESC typed ahead, which
 // the terminal showed as ^[, is a key in the line, not shown again.
 // Keys typed before the start, then at the prompt, and what the screen
@@ -298,6 +299,7 @@ struct AheadCase {
     bool unedited = false;           // typed while a shell had line editing and echo off
     bool not_editing_lines = false;  // at a terminal that was not editing lines (stty -icanon)
     bool unsignalled = false;        // typed as the terminal is made quiet, when it sends no signals
+    bool dumb = false;               // at TERM=dumb, where the program asks nothing and edits nothing
     int status = 0;
     std::string left_for_shell = "";
 
@@ -306,6 +308,7 @@ struct AheadCase {
     AheadCase& Unedited() { return unedited = true, *this; }
     AheadCase& NotEditingLines() { return not_editing_lines = true, *this; }
     AheadCase& Unsignalled() { return unsignalled = true, *this; }
+    AheadCase& AtDumbTerminal() { return dumb = true, *this; }
     AheadCase& Exits(int exit_status) { return status = exit_status, *this; }
     AheadCase& Leaves(std::string left) { return left_for_shell = std::move(left), *this; }
 };
@@ -322,6 +325,12 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         TypedAhead("6\recho LEFT\r")
             .Shows("6\necho LEFT\n" + kUtf8Menu + "\n" + expected::Farewell())
             .Leaves("echo LEFT\n"),
+        TypedAhead("6\recho LEFT").Shows("6\necho LEFT" + kUtf8Menu + "\n" + expected::Farewell()).Leaves("echo LEFT"),
+        TypedAhead("3\r").AtDumbTerminal().Shows("3\n" + kUtf8Menu + "\n" + kUtf8Board),
+        TypedAhead("6\recho LEFT")
+            .AtDumbTerminal()
+            .Shows("6\necho LEFT" + kUtf8Menu + "\n" + expected::Farewell())
+            .Leaves("echo LEFT"),
         TypedAhead("\x04").Shows(kUtf8Menu + "\n").Exits(1),
         TypedAhead("12\x04").Shows("12" + kUtf8Menu + "\n" + kUtf8Board),
         TypedAhead("\x1B").Then("\r6\r").Shows("^[" + kUtf8Menu + "\n" + kUtf8Menu + "6\n" + expected::Farewell()),
@@ -330,9 +339,10 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         TypedAhead("3\x03").Unsignalled().Shows("3^C" + kUtf8Menu + "^C").Exits(-1),
     };
     for (const AheadCase& c : cases) {
-        SCOPED_TRACE(c.typed_ahead + (c.unedited ? ", unedited" : "") + (c.not_editing_lines ? ", -icanon" : ""));
+        SCOPED_TRACE(Visible(c.typed_ahead) + (c.unedited ? ", unedited" : "") +
+                     (c.not_editing_lines ? ", -icanon" : "") + (c.dumb ? ", TERM=dumb" : ""));
         TerminalRun run;
-        run.environment = kUtf8;
+        run.environment = c.dumb ? std::vector<std::string>{"LC_ALL=C.UTF-8", "TERM=dumb"} : kUtf8;
         run.typed_ahead = c.typed_ahead;
         run.typed_ahead_unedited = c.unedited;
         run.not_editing_lines = c.not_editing_lines;
