@@ -46,7 +46,17 @@ struct Edited {
 // Every case ends with this: a line end, then a line of its own, which
 // tells that every key before it has been taken.
 const std::string kLast = "@@\n";
-const std::string kTail = "\n" + kLast;
+
+// The keys that end a case: a line end, then the last line. Under INLCR
+// a typed NL is read as CR, which ends a line only through ICRNL: the
+// search keeps to settings where one can end (CanEnd).
+std::string Tail(const termios& settings) {
+    const std::string end = (settings.c_iflag & INLCR) != 0 ? "\r" : "\n";
+    return end + "@@" + end;  // kLast, as typed
+}
+bool CanEnd(const termios& settings) {
+    return (settings.c_iflag & INLCR) == 0 || ((settings.c_iflag & ICRNL) != 0 && (settings.c_iflag & IGNCR) == 0);
+}
 const std::string kEchoEnd = "#echo ends#";  // written after the keys' echo
 
 // Reads `fd` until what has come ends with `end`.
@@ -90,7 +100,7 @@ public:
         ReadUntil(master_, prompt);
         Edited edited;
         for (std::size_t part = 0; part < parts.size(); ++part) {
-            WriteAll(master_, part + 1 < parts.size() ? parts[part] : parts[part] + kTail);
+            WriteAll(master_, part + 1 < parts.size() ? parts[part] : parts[part] + Tail(settings));
             if (part + 1 < parts.size()) edited.echo += ReadSome();
         }
         ReadLines(edited.lines);
@@ -126,10 +136,10 @@ private:
 };
 
 // The keys of a case's parts, typed one after the other, and its tail.
-std::string AllKeys(const std::vector<std::string>& parts) {
+std::string AllKeys(const termios& settings, const std::vector<std::string>& parts) {
     std::string keys;
     for (const std::string& part : parts) keys += part;
-    return keys + kTail;
+    return keys + Tail(settings);
 }
 
 // Echo as the screen gets it, through output processing: each line end
@@ -149,7 +159,7 @@ Edited ByTheEditor(const termios& settings, const std::string& prompt, const std
     editor.Begin(settings);
     editor.Output(prompt.data(), prompt.size());
     Edited edited;
-    for (char key : AllKeys(parts)) {
+    for (char key : AllKeys(settings, parts)) {
         int signal = 0;
         const LineEditor::Step step = editor.Key(static_cast<unsigned char>(key), out, signal);
         if (step == LineEditor::Step::kLine) edited.lines.emplace_back(editor.line(), editor.size());
@@ -212,7 +222,7 @@ Edited ByTheProgram(const termios& settings, const std::string& prompt, const st
             if (next == Conversation::Next::kRead) return;
         }
     };
-    for (char key : AllKeys(parts)) {
+    for (char key : AllKeys(settings, parts)) {
         const int passed = AsTheKernelPassesIt(settings, static_cast<unsigned char>(key));
         if (passed > 0xFF) continue;
         const char byte = static_cast<char>(passed);
@@ -254,7 +264,7 @@ TEST_P(LineEditorTest, EditsAsTheKernelDoes) {
     const Edited edited = ByTheEditor(settings, c.prompt, c.parts);
     EXPECT_EQ(edited.lines, kernel.lines);
     EXPECT_EQ(edited.echo, kernel.echo);
-    if (MappedAfterLiteralNext(settings, AllKeys(c.parts))) return;
+    if (MappedAfterLiteralNext(settings, AllKeys(settings, c.parts))) return;
     const Edited by_the_program = ByTheProgram(settings, c.prompt, c.parts);
     EXPECT_EQ(by_the_program.lines, kernel.lines);
     EXPECT_EQ(by_the_program.echo, kernel.echo);
@@ -327,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         Typing("CarriageReturns", {"1\r2"}),
         Typing("CarriageReturnsIgnored", {"1\r2"}).InputOn(IGNCR),
         Typing("CarriageReturnsKept", {"1\r2"}).InputOff(ICRNL),
+        Typing("NewLinesAsCarriageReturns", {"1\n2\r3"}).InputOn(INLCR),
         Typing("LongerThanALine",
                {kLong + "\x7f\x7f"
                         "y"}),
@@ -438,6 +449,7 @@ public:
         for (tcflag_t flag : kInputFlags) {
             if (Chance(random, 4)) settings_.c_iflag ^= flag;
         }
+        if (!CanEnd(settings_)) settings_.c_iflag &= ~static_cast<tcflag_t>(INLCR);
         for (int index : kEditingKeys) {
             if (Chance(random, 6)) settings_.c_cc[index] = _POSIX_VDISABLE;
             if (Chance(random, 6)) settings_.c_cc[index] = Pick(random, kSettableKeys);
@@ -540,8 +552,9 @@ private:
         ECHO, ECHOE, ECHOK, ECHOKE, ECHONL, ECHOCTL, ISIG, IEXTEN, NOFLSH};
     static constexpr std::array<const char*, 9> kLocalNames = {
         "echo", "echoe", "echok", "echoke", "echonl", "echoctl", "isig", "iexten", "noflsh"};
-    static constexpr std::array<tcflag_t, 6> kInputFlags = {ICRNL, IGNCR, IUTF8, IUCLC, ISTRIP, IXON};
-    static constexpr std::array<const char*, 6> kInputNames = {"icrnl", "igncr", "iutf8", "iuclc", "istrip", "ixon"};
+    static constexpr std::array<tcflag_t, 7> kInputFlags = {ICRNL, IGNCR, INLCR, IUTF8, IUCLC, ISTRIP, IXON};
+    static constexpr std::array<const char*, 7> kInputNames = {"icrnl", "igncr", "inlcr", "iutf8",
+                                                               "iuclc", "istrip", "ixon"};
     static constexpr std::array<int, 11> kEditingKeys = {
         VERASE, VKILL, VWERASE, VLNEXT, VREPRINT, VEOF, VEOL, VEOL2, VINTR, VQUIT, VSUSP};
     static constexpr std::array<const char*, 11> kKeyNames = {
@@ -609,7 +622,9 @@ private:
     bool TryRevert(Change change) {
         SearchCase reverted = *this;
         change(reverted.settings_);
-        if (std::memcmp(&reverted.settings_, &settings_, sizeof settings_) == 0 || !reverted.Differs()) return false;
+        if (std::memcmp(&reverted.settings_, &settings_, sizeof settings_) == 0 || !CanEnd(reverted.settings_) ||
+            !reverted.Differs())
+            return false;
         *this = reverted;
         return true;
     }
