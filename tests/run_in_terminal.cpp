@@ -470,8 +470,10 @@ pid_t Fork(const TerminalRun& run, int pipe_ends[2], int told, int& terminal, in
     int go_ends[2] = {-1, -1};
     if (pipe(go_ends) != 0) throw std::runtime_error("cannot open a pipe");
     winsize window{};
-    window.ws_row = kRows;
-    window.ws_col = static_cast<unsigned short>(run.terminal.columns);
+    if (run.terminal.tells_window) {
+        window.ws_row = kRows;
+        window.ws_col = static_cast<unsigned short>(run.terminal.columns);
+    }
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, &window);
     if (pid < 0) throw std::runtime_error("cannot open a pseudo-terminal");
     if (pid == 0) {

@@ -29,6 +29,7 @@ struct PlayedTerminal {
     int answers_after_ms = 0, colours_after_ms = 0;
     std::vector<std::string> reports;     // answers to the position requests, in place of the cursor's
     int columns = 80;                     // of the window, which has 24 rows
+    bool tells_window = true;             // false: its size reads 0 × 0, as some terminals leave it
     int start_row = 1, start_column = 1;  // where the cursor stands when the program starts
     // Answers to colour questions (OSC 10 ; ?, OSC 4 ; 12 ; ? ...): the
     // question's number ("10", "4;12") and the colour; other questions go

@@ -255,6 +255,11 @@ PlayedTerminal AtColumn(int start_column, int block_columns) {
     return terminal;
 }
 
+PlayedTerminal WithoutSize(PlayedTerminal terminal) {
+    terminal.tells_window = false;
+    return terminal;
+}
+
 PlayedTerminal Reporting(std::vector<std::string> reports) {
     PlayedTerminal terminal;
     terminal.reports = std::move(reports);
@@ -276,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Played{"LastColumn", AtColumn(40, 1)}.Fills("██"),
                     Played{"LastTwoColumnsBlockTwoColumns", AtColumn(39, 2)}.Fills("█"),
                     Played{"LastTwoColumnsBlockOneColumn", AtColumn(39, 1)}.Fills("██"),
+                    // A window whose size is unknown bounds no position.
+                    Played{"WindowOfUnknownSize", WithoutSize(Drawing("█", 2, true))}.Fills("█"),
                     // Numbers beyond any window, and beyond int, are no position.
                     Played{"BeyondInt", Reporting({"\x1B[1;2147483648R", "\x1B[1;2147483647R"})}.Fills("██"),
                     Played{"BeyondUnsigned", Reporting({"\x1B[1;4294967297R", "\x1B[1;4294967299R"})}.Fills("██")),
