@@ -592,8 +592,9 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     const int own_side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
     termios before{}, after{};
     const bool known = own_side >= 0 && tcgetattr(own_side, &before) == 0;
-    if (known && run.not_editing_lines) {
-        before.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    if (known && (run.not_editing_lines || run.echo_off)) {
+        if (run.not_editing_lines) before.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        if (run.echo_off) before.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(own_side, TCSANOW, &before);
     }
 

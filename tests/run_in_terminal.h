@@ -60,6 +60,7 @@ struct TerminalRun {
     bool typed_ahead_unedited = false;     // while a shell had line editing and echo off
     bool typed_ahead_unsignalled = false;  // while the terminal sent no signals, as once made quiet
     bool not_editing_lines = false;        // the user's terminal was not editing lines (stty -icanon)
+    bool echo_off = false;                 // the user's terminal had echo off (stty -echo)
     std::string typed_when_asked;          // typed as soon as the first question comes
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
     std::vector<WhenAsked> later;          // and these, in their time

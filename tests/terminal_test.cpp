@@ -682,6 +682,27 @@ TEST(TerminalTest, SignalDuringTheWaitLeavesTheTerminalAsItWas) {
     }
 }
 
+// With echo off (stty -echo), as a script reading a password leaves it:
+// while stopped and at the end, echo is off as the user had it, and the
+// choice is not shown.
+TEST(TerminalTest, StoppedWithEchoOffKeepsEchoOff) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.echo_off = true;
+    run.signal_when_asked = SIGTSTP;
+    run.keys = "1\r";
+    run.prompt = "chessboard\r\n\r 6.Goodbye! Input 1-6:";  // typed after fg
+    run.terminal.start_row = 5;
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.stops, "e");
+    // Nothing ends the prompt's line either, as where the kernel edits.
+    EXPECT_EQ(session.drawn, kUtf8Menu + "\n[1]+  Stopped                 chessboard\nchessboard\n 6.Goodbye! Input 1-6:" +
+                                 kUtf8Board);
+    EXPECT_EQ(session.status, 0);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
 // Stopped and then brought back to the foreground (fg): the settings are
 // as they were while it is stopped, and the menu takes the choice as ever.
 // Ctrl-Z, SIGTTIN or SIGTTOU stops it once the answers are in, and after
