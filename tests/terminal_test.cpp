@@ -172,6 +172,24 @@ TEST(TerminalTest, NoStandardInputIsAReadError) {
     EXPECT_TRUE(session.settings_restored);
 }
 
+// Standard input elsewhere (`chessboard </dev/null`), output to a
+// terminal that never answers: a signal sent while the program waits for
+// the answers ends it, by that signal, and the terminal's settings are
+// back.
+TEST(TerminalTest, SignalWithInputElsewhere) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.stdin_path = "/dev/null";
+    run.terminal.answers = false;
+    run.later = {{300, "", SIGTERM}};
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.drawn, kUtf8Menu + "\n");
+    EXPECT_EQ(session.status, -1);
+    EXPECT_EQ(session.signal, SIGTERM);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
 // Standard input from a pipe whose writer may read the terminal itself
 // (`cat | chessboard`): the terminal is left as it is and asked nothing,
 // so that its keys reach cat edited, and no answer does.
