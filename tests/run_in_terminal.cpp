@@ -430,7 +430,7 @@ bool Stops(const TerminalRun& run) {
 
 // The child's side: its streams, then, once `go` says so, the program.
 [[noreturn]] void StartChild(const TerminalRun& run, int pipe_ends[2], int go, int told) {
-    if (run.output == Output::kPipe) {
+    if (run.output != Output::kTerminal) {
         dup2(pipe_ends[1], STDOUT_FILENO);
         close(pipe_ends[0]);
         close(pipe_ends[1]);
@@ -582,6 +582,10 @@ std::string Visible(const std::string& bytes) {
 TerminalSession RunInTerminal(const TerminalRun& run) {
     int pipe_ends[2] = {-1, -1};
     if (run.output == Output::kPipe && pipe(pipe_ends) != 0) throw std::runtime_error("cannot open a pipe");
+    if (run.output == Output::kOtherTerminal && openpty(&pipe_ends[0], &pipe_ends[1], nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    termios other_before{}, other_after{};
+    if (run.output == Output::kOtherTerminal) tcgetattr(pipe_ends[1], &other_before);
     int told[2] = {-1, -1};  // the stops
     if (pipe(told) != 0) throw std::runtime_error("cannot open a pipe");
     int terminal = -1, go = -1;
@@ -627,10 +631,12 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     going = going && write(go, "!", 1) == 1;
     close(go);
 
-    const int shown = run.output == Output::kPipe ? pipe_ends[0] : terminal;
-    std::string& shown_text = run.output == Output::kPipe ? session.piped : session.screen;
+    const bool elsewhere = run.output != Output::kTerminal;
+    const int shown = elsewhere ? pipe_ends[0] : terminal;
+    std::string& shown_text = elsewhere ? session.piped : session.screen;
+    // The other terminal's own side stays open here, so that its settings outlive the program.
     if (run.output == Output::kPipe) close(pipe_ends[1]);
-    Cursor* const follow = run.output == Output::kPipe ? nullptr : &cursor;
+    Cursor* const follow = elsewhere ? nullptr : &cursor;
     Clock::time_point prompt = start;
     Outcome outcome = going
                           ? ReadScreen(shown, shown_text, run.prompt, follow, child, !run.keys_before_answers, &prompt)
@@ -650,7 +656,12 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     session.stopped = !session.stops.empty();
     session.echo_while_stopped = session.stops.find('e') == std::string::npos && session.stopped;
     close(told[0]);
-    if (run.output == Output::kPipe) {
+    if (run.output == Output::kOtherTerminal) {
+        session.other_settings_restored =
+            tcgetattr(pipe_ends[1], &other_after) == 0 && SameSettings(other_before, other_after);
+        close(pipe_ends[1]);
+    }
+    if (elsewhere) {
         ReadScreen(terminal, session.screen, "", nullptr, child);  // the echo
         close(pipe_ends[0]);
     }

@@ -38,7 +38,9 @@ struct PlayedTerminal {
     bool bare_escape_ends_strings = false;
 };
 
-enum class Output { kTerminal, kPipe };
+// Where standard output goes: the played terminal, a pipe, or another
+// terminal, which is not played: it shows nothing and answers nothing.
+enum class Output { kTerminal, kPipe, kOtherTerminal };
 
 // Keys typed, or a signal sent, a while after the first question.
 struct WhenAsked {
@@ -78,7 +80,8 @@ struct TerminalSession {
     std::string drawn, colours;
     int questions = 0;         // how many questions came, of any kind
     int colour_questions = 0;  // of them, about colours
-    std::string piped;         // standard output, where it is a pipe
+    std::string piped;         // standard output, where it is a pipe or the other terminal
+    bool other_settings_restored = false;  // the other terminal's settings are as they were
     int status = -1;           // exit status; -1 when the program did not exit
     int signal = 0;            // the signal that ended the program, or 0
     bool stopped = false;      // it stopped (and was then let go on, as by fg)

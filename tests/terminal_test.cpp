@@ -190,6 +190,26 @@ TEST(TerminalTest, SignalWithInputElsewhere) {
     EXPECT_EQ(session.left_for_shell, "");
 }
 
+// Output to another terminal than the keyboard's (`chessboard >/dev/pts/3`),
+// which is not the controlling one: that terminal's answers would reach
+// whoever reads it, not the program, so it is asked nothing. It gets the
+// text in the locale's charset and the colours; the keyboard's terminal
+// edits the keys itself and is left as it was.
+TEST(TerminalTest, OutputToAnotherTerminal) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.output = Output::kOtherTerminal;
+    run.keys = "3\r";
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.piped, WithCrLf(kUtf8Menu) + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()));
+    EXPECT_EQ(session.screen, "3\r\n");
+    EXPECT_EQ(session.questions, 0);
+    EXPECT_EQ(session.status, 0);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_TRUE(session.other_settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
 // Standard input from a pipe whose writer may read the terminal itself
 // (`cat | chessboard`): the terminal is left as it is and asked nothing,
 // so that its keys reach cat edited, and no answer does.
