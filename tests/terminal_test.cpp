@@ -112,7 +112,7 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
 // menu's Chinese stays readable.
 TEST(TerminalTest, FailuresShowTheProgramsBytesEscaped) {
     EXPECT_EQ(Visible("\x1B]10;?\x1B\\\x1B[6n\a\r\n\x7F"), "\\x1B]10;?\\x1B\\\\x1B[6n\\x07\\x0D\n\\x7F");
-    EXPECT_EQ(Visible("欢迎█\xC2\x9B\xE2\x96"), "欢迎█\\xC2\\x9B\\xE2\\x96");  // CSI as UTF-8; a cut character
+    EXPECT_EQ(Visible("欢迎█\xC2\x9B\xE2\x96"), "欢迎█\\xC2\\x9D\\xE2\\x96");  // CSI as UTF-8; a cut character
 }
 
 // The question itself, byte for byte, in each charset: what other tests
@@ -958,6 +958,27 @@ INSTANTIATE_TEST_SUITE_P(
             .Within(800)
             .Playing([](TerminalRun& run) {
                 run.environment = {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + kLocales, "TERM=xterm"};
+            }),
+        // At a GBK terminal any byte from 0x80 up may be part of a
+        // character: 0xC2 0x9D and 0xC2 0x9C, OSC and ST in 8-bit form
+        // (raw, and as UTF-8 writes them), typed while the answers are
+        // due, are two characters, not an answer. Each makes one pass of
+        // the menu, and 1 Enter the next.
+        Terminal("GbkKeysAreKeys")
+            .Typing("\xC2\x9D\xC2\x9C"
+                    "1\r")
+            .EndsWith("\xC2\x9D\xC2\x9C"
+                      "1\r\n" +
+                      WithCrLf(expected::Menu() + "\n" + expected::Menu()) + "\r\n" + Colour("ff/ff/00", "93;40") +
+                      WithCrLf(expected::Board("\xA8\x80")))
+            .Menus(3)
+            .Within(800)
+            .Playing([](TerminalRun& run) {
+                run.keys_before_answers = true;
+                run.terminal.answers_after_ms = 200;
+                run.terminal.block = expected::kFilled;
+                run.terminal.block_columns = 2;
+                run.environment = {"LC_ALL=zh_CN.GBK", "LOCPATH=" + kLocales, "TERM=xterm"};
             }),
         Terminal("EightBitAnswersInUtf8")
             .Typing("1\r")
