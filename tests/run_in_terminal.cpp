@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -47,6 +48,30 @@ private:
     bool waited_ = false;
     int wait_status_ = 0;
 };
+
+// Sends `signal` to the terminal's foreground job: the program, or the job
+// that it is.
+void SendSignal(int terminal, const Child& child, int signal) {
+    const pid_t job = tcgetpgrp(terminal);
+    kill(job > 0 ? -job : child.pid(), signal);
+}
+
+// Until the program waits to write, or the patience has run out: as Linux
+// shows its system call (/proc/PID/syscall), it polls two streams, its
+// output and the terminal, with no time limit, as it does while its output
+// is held. On x86-64, poll is call 7 and ppoll 271; on arm64, ppoll is 73.
+void AwaitWaitingToWrite(pid_t pid) {
+    const auto deadline = Clock::now() + kPatience;
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    for (; Clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        std::ifstream call(path);
+        std::string number, streams, count, timeout;
+        call >> number >> streams >> count >> timeout;
+        if (count != "0x2") continue;
+        if (number == "7" && timeout.rfind("0xffffffff", 0) == 0) return;  // -1, as int or long
+        if ((number == "271" || number == "73") && timeout == "0x0") return;
+    }
+}
 
 // The played terminal. It knows just enough of what terminals do to draw
 // the program's output: printable characters, CR, LF, backspace, wrapping
@@ -182,8 +207,7 @@ private:
         } else if (signal == SIGTSTP) {
             WriteAll(terminal_, "\x1A");
         } else {
-            const pid_t job = tcgetpgrp(terminal_);
-            kill(job > 0 ? -job : child_.pid(), signal);
+            SendSignal(terminal_, child_, signal);
         }
     }
 
@@ -643,7 +667,12 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
                           : Outcome::kTimedOut;
     if (outcome == Outcome::kArrived) {
         session.until_prompt = std::chrono::duration_cast<std::chrono::milliseconds>(prompt - start);
+        if (run.signal_while_held != 0) tcflow(own_side, TCOOFF);
         WriteAll(terminal, run.keys);
+        if (run.signal_while_held != 0) {
+            AwaitWaitingToWrite(child.pid());
+            SendSignal(terminal, child, run.signal_while_held);
+        }
         outcome = ReadScreen(shown, shown_text, "", follow, child);
     }
     if (outcome == Outcome::kTimedOut) kill(child.pid(), SIGKILL);

@@ -66,6 +66,10 @@ struct TerminalRun {
     std::string typed_when_asked;          // typed as soon as the first question comes
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
     std::vector<WhenAsked> later;          // and these, in their time
+    // Once the prompt is out and the answers given, the terminal's output
+    // held as Ctrl-S holds it, the keys typed, and this signal sent once
+    // the program waits to write their echo: it comes while output waits.
+    int signal_while_held = 0;
     bool background = false;               // started as a background job (`chessboard &`), then fg
     bool bg_after_stop = false;            // let go on in the background (bg) at the first stop, then fg
     std::string shell;                     // run as `sh -c SHELL chessboard`: "$0" is the program

@@ -741,6 +741,26 @@ TEST(TerminalTest, StoppedWithEchoOffKeepsEchoOff) {
     EXPECT_EQ(session.left_for_shell, "");
 }
 
+// A signal sent while Ctrl-S holds the terminal's output, the echo of
+// the key typed waiting to be written: the program ends by it all the
+// same, at once, with the settings back, and the held echo never shown.
+// The signal comes once the program waits to write, so that it always
+// comes while output waits.
+TEST(TerminalTest, SignalWhileCtrlSHoldsTheOutput) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.signal_while_held = SIGTERM;
+    run.keys = "3";
+    run.terminal.start_row = 5;
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.drawn, kUtf8Menu);
+    EXPECT_EQ(session.status, -1);
+    EXPECT_EQ(session.signal, SIGTERM);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+    EXPECT_LT(session.until_end.count(), 1000);
+}
+
 // Stopped and then brought back to the foreground (fg): the settings are
 // as they were while it is stopped, and the menu takes the choice as ever.
 // Ctrl-Z, SIGTTIN or SIGTTOU stops it once the answers are in, and after
@@ -1014,16 +1034,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl-S then Ctrl-C at the prompt, with nothing to echo before it:
         // the output goes on, and Ctrl-C is shown.
         Terminal("CtrlCAfterCtrlSAtThePrompt").Typing("\x13\x03").EndsWith("Input 1-6:^C").KilledBy(SIGINT).Within(500),
-        // And so does a signal sent meanwhile.
-        Terminal("SignalWhileCtrlSHoldsTheOutput")
-            .Typing("\x13"
-                    "3")
-            .EndsWith("Input 1-6:")
-            .KilledBy(SIGTERM)
-            .Within(1000)
-            .Playing([](TerminalRun& run) {
-                run.later = {{300, "", SIGTERM}};
-            }),
         // Ctrl-C while the board waits for late answers ends the program
         // there, once they are in: no board, nothing left for the shell.
         Terminal("CtrlCWhileTheBoardWaits")
