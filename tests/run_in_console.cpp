@@ -51,24 +51,23 @@ bool ConsoleReadsKeys() {
     return read && (settings.c_lflag & ICANON) == 0;
 }
 
-// With `input_path`, standard input comes from that file, and with
-// `arguments` the program is given them; then nothing is typed.
+// Starts the program with the shell's `redirections` and `arguments`, and
+// types `key` and Enter at its prompt; an empty `key` types nothing.
 ConsoleScreen Session(const std::string& locale,
                       const std::string& key,
-                      const std::string& input_path,
+                      const std::string& redirections,
                       const std::string& arguments = "") {
     // The terminal emulator itself works in UTF-8; the program's console
     // gets the locale under test.
     ++session_number;
-    const std::string redirect = input_path.empty() ? "" : " <\"" + input_path + "\"";
     const std::string program = "env LC_ALL=" + locale +
                                 " LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" CHESSBOARD_LAUNCHER
                                 "\" \"" CHESSBOARD_PROGRAM "\" " +
-                                arguments + redirect + "; echo \"[exit $?]\"; sleep 600";
+                                arguments + redirections + "; echo \"[exit $?]\"; sleep 600";
     Execute("LC_ALL=C.UTF-8 " + Tmux() + "start-server \\; set-option -g history-limit 50000 \\; " +
             "new-session -d -x 80 -y 40 '" + program + "'");
     ConsoleScreen screen;
-    const bool typed = !input_path.empty() || !arguments.empty() ||
+    const bool typed = key.empty() ||
                        (Await(kPatience, [] { return OnScreen("Input 1-6:") && ConsoleReadsKeys(); }) &&
                         CommandSucceeds(Tmux() + "send-keys " + key + " Enter"));
     const bool ended = typed && Await(kPatience, [] { return OnScreen("[exit "); });
@@ -98,7 +97,11 @@ std::vector<std::string> ScreenLines(const std::string& text) {
 ConsoleScreen RunInConsole(const std::string& locale, const std::string& key) { return Session(locale, key, ""); }
 
 ConsoleScreen RunInConsoleFromFile(const std::string& locale, const std::string& input_path) {
-    return Session(locale, "", input_path);
+    return Session(locale, "", " <\"" + input_path + "\"");
+}
+
+ConsoleScreen RunInConsoleWithErrorsTo(const std::string& locale, const std::string& key, const std::string& path) {
+    return Session(locale, key, " 2>\"" + path + "\"");
 }
 
 ConsoleScreen RunInConsoleWithArguments(const std::string& locale, const std::string& arguments) {

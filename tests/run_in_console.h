@@ -23,6 +23,9 @@ ConsoleScreen RunInConsole(const std::string& locale, const std::string& key);
 // The same with standard input from the file at `input_path`: nothing is typed.
 ConsoleScreen RunInConsoleFromFile(const std::string& locale, const std::string& input_path);
 
+// The same with standard error to the file at `path`, the key typed.
+ConsoleScreen RunInConsoleWithErrorsTo(const std::string& locale, const std::string& key, const std::string& path);
+
 // The same with `arguments` (shell words) given to the program: nothing is typed.
 ConsoleScreen RunInConsoleWithArguments(const std::string& locale, const std::string& arguments);
 

@@ -29,6 +29,13 @@ TEST_P(WindowsConsoleTest, GreetsInChineseAndDrawsTheBoard) {
     EXPECT_EQ(screen.lines, Screen(expected::Utf8Menu() + "2\n" + expected::Utf8Board()));
 }
 
+// Standard error elsewhere (`2>file`) changes nothing: the screen is
+// standard output's.
+TEST_P(WindowsConsoleTest, ErrorsElsewhereLeaveTheScreenAsItIs) {
+    const ConsoleScreen screen = RunInConsoleWithErrorsTo(GetParam(), "2", "/dev/null");
+    EXPECT_EQ(screen.lines, Screen(expected::Utf8Menu() + "2\n" + expected::Utf8Board()));
+}
+
 TEST_P(WindowsConsoleTest, SaysGoodbye) {
     const ConsoleScreen screen = RunInConsole(GetParam(), "6");
     EXPECT_EQ(screen.lines, Screen(expected::Utf8Menu() + "6\n" + expected::Farewell()));
