@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -553,8 +553,8 @@ private:
     static constexpr std::array<const char*, 9> kLocalNames = {
         "echo", "echoe", "echok", "echoke", "echonl", "echoctl", "isig", "iexten", "noflsh"};
     static constexpr std::array<tcflag_t, 7> kInputFlags = {ICRNL, IGNCR, INLCR, IUTF8, IUCLC, ISTRIP, IXON};
-    static constexpr std::array<const char*, 7> kInputNames = {"icrnl", "igncr", "inlcr", "iutf8",
-                                                               "iuclc", "istrip", "ixon"};
+    static constexpr std::array<const char*, 7> kInputNames = {
+        "icrnl", "igncr", "inlcr", "iutf8", "iuclc", "istrip", "ixon"};
     static constexpr std::array<int, 11> kEditingKeys = {
         VERASE, VKILL, VWERASE, VLNEXT, VREPRINT, VEOF, VEOL, VEOL2, VINTR, VQUIT, VSUSP};
     static constexpr std::array<const char*, 11> kKeyNames = {

@@ -231,7 +231,7 @@ TEST(OptionsTest, HelpFitsThePlatformAndSaysWhereToReportBugs) {
 // each message whole as the catalogue translates it, in GBK in a pipe.
 // (POSIX builds: messages_test.cpp.)
 TEST(OptionsTest, WindowsMessagesInTheUsersLanguage) {
-    if (!WindowsTextMode()) GTEST_SKIP() << "for the Windows program";
+    if (!WindowsTextMode()) GTEST_SKIP() << "the Windows program's own messages: this program is a POSIX build";
     const auto run = [](const std::string& locale, const std::string& redirections) {
         std::string output = CommandOutput("LC_ALL=" + locale + " LOCPATH=\"" CHESSBOARD_TEST_LOCPATH "\" \"" +
                                            CHESSBOARD_LAUNCHER "\" \"" CHESSBOARD_PROGRAM "\" " + redirections +

@@ -67,9 +67,8 @@ ConsoleScreen Session(const std::string& locale,
     Execute("LC_ALL=C.UTF-8 " + Tmux() + "start-server \\; set-option -g history-limit 50000 \\; " +
             "new-session -d -x 80 -y 40 '" + program + "'");
     ConsoleScreen screen;
-    const bool typed = key.empty() ||
-                       (Await(kPatience, [] { return OnScreen("Input 1-6:") && ConsoleReadsKeys(); }) &&
-                        CommandSucceeds(Tmux() + "send-keys " + key + " Enter"));
+    const bool typed = key.empty() || (Await(kPatience, [] { return OnScreen("Input 1-6:") && ConsoleReadsKeys(); }) &&
+                                       CommandSucceeds(Tmux() + "send-keys " + key + " Enter"));
     const bool ended = typed && Await(kPatience, [] { return OnScreen("[exit "); });
     const std::string last_screen = Capture("");
     if (ended) {

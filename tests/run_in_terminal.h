@@ -70,9 +70,9 @@ struct TerminalRun {
     // held as Ctrl-S holds it, the keys typed, and this signal sent once
     // the program waits to write their echo: it comes while output waits.
     int signal_while_held = 0;
-    bool background = false;               // started as a background job (`chessboard &`), then fg
-    bool bg_after_stop = false;            // let go on in the background (bg) at the first stop, then fg
-    std::string shell;                     // run as `sh -c SHELL chessboard`: "$0" is the program
+    bool background = false;     // started as a background job (`chessboard &`), then fg
+    bool bg_after_stop = false;  // let go on in the background (bg) at the first stop, then fg
+    std::string shell;           // run as `sh -c SHELL chessboard`: "$0" is the program
     PlayedTerminal terminal;
 };
 
@@ -82,13 +82,13 @@ struct TerminalSession {
     // started on, each ended by "\n" but the cursor's. The colours set are
     // apart, in `colours`: the sequences that set them, in their order.
     std::string drawn, colours;
-    int questions = 0;         // how many questions came, of any kind
-    int colour_questions = 0;  // of them, about colours
-    std::string piped;         // standard output, where it is a pipe or the other terminal
+    int questions = 0;                     // how many questions came, of any kind
+    int colour_questions = 0;              // of them, about colours
+    std::string piped;                     // standard output, where it is a pipe or the other terminal
     bool other_settings_restored = false;  // the other terminal's settings are as they were
-    int status = -1;           // exit status; -1 when the program did not exit
-    int signal = 0;            // the signal that ended the program, or 0
-    bool stopped = false;      // it stopped (and was then let go on, as by fg)
+    int status = -1;                       // exit status; -1 when the program did not exit
+    int signal = 0;                        // the signal that ended the program, or 0
+    bool stopped = false;                  // it stopped (and was then let go on, as by fg)
     bool echo_while_stopped = false;
     std::string stops;                          // each stop: 'E' where echo was on meanwhile, 'e' where off
     bool settings_restored = false;             // the terminal's settings are as they were before the program

@@ -34,7 +34,8 @@ std::vector<std::string> TestEnvironment(const std::vector<std::string>& own) {
     // Each name once, as last given: the C library would read the first.
     for (const std::string& entry : own) {
         const std::string name = NameOf(entry);
-        environment.erase(std::remove_if(environment.begin(), environment.end(),
+        environment.erase(std::remove_if(environment.begin(),
+                                         environment.end(),
                                          [&](const std::string& earlier) { return NameOf(earlier) == name; }),
                           environment.end());
         environment.push_back(entry);

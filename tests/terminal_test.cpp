@@ -104,7 +104,8 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
         EXPECT_EQ(session.drawn, c.menu + "2\n" + c.board);
         EXPECT_EQ(session.status, 0);
     }
-    if (kLocales.empty()) GTEST_SKIP() << "no locales could be made here (Debian: locales): only the C locale was tried";
+    if (kLocales.empty())
+        GTEST_SKIP() << "no locales could be made here (Debian: locales): only the C locale was tried";
 }
 
 // What a failure prints of the program's bytes reaches the developer's
@@ -112,7 +113,7 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
 // menu's Chinese stays readable.
 TEST(TerminalTest, FailuresShowTheProgramsBytesEscaped) {
     EXPECT_EQ(Visible("\x1B]10;?\x1B\\\x1B[6n\a\r\n\x7F"), "\\x1B]10;?\\x1B\\\\x1B[6n\\x07\\x0D\n\\x7F");
-    EXPECT_EQ(Visible("欢迎█\xC2\x9B\xE2\x96"), "欢迎█\\xC2\\x9D\\xE2\\x96");  // CSI as UTF-8; a cut character
+    EXPECT_EQ(Visible("欢迎█\xC2\x9B\xE2\x96"), "欢迎█\\xC2\\x9B\\xE2\\x96");  // CSI as UTF-8; a cut character
 }
 
 // The question itself, byte for byte, in each charset: what other tests
@@ -262,7 +263,8 @@ int Count(const std::string& text, const std::string& part) {
 
 TEST_P(PlayedTerminalTest, EveryBoardRowIsSixteenColumns) {
     const Played& played = GetParam();
-    if (std::string(played.locale) != "C.UTF-8" && kLocales.empty()) GTEST_SKIP() << "no locales could be made here (Debian: locales)";
+    if (std::string(played.locale) != "C.UTF-8" && kLocales.empty())
+        GTEST_SKIP() << "no locales could be made here (Debian: locales)";
     TerminalRun run;
     run.environment = {std::string("LC_ALL=") + played.locale, "LOCPATH=" + kLocales, "TERM=xterm"};
     run.keys = "2\r";
@@ -452,9 +454,9 @@ TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
     std::string drawn;
     for (const std::string& line : typed.lines) drawn += kUtf8Menu + line;
     drawn += typed.ending;
-    EXPECT_TRUE(session.drawn == drawn) << Visible(session.drawn.substr(0, 300)) << "\n...\n"
-                                        << Visible(session.drawn.substr(session.drawn.size() -
-                                                                        std::min<std::size_t>(300, session.drawn.size())));
+    EXPECT_TRUE(session.drawn == drawn)
+        << Visible(session.drawn.substr(0, 300)) << "\n...\n"
+        << Visible(session.drawn.substr(session.drawn.size() - std::min<std::size_t>(300, session.drawn.size())));
     EXPECT_EQ(session.status, typed.status);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
@@ -734,8 +736,9 @@ TEST(TerminalTest, StoppedWithEchoOffKeepsEchoOff) {
     const TerminalSession session = RunInTerminal(run);
     EXPECT_EQ(session.stops, "e");
     // Nothing ends the prompt's line either, as where the kernel edits.
-    EXPECT_EQ(session.drawn, kUtf8Menu + "\n[1]+  Stopped                 chessboard\nchessboard\n 6.Goodbye! Input 1-6:" +
-                                 kUtf8Board);
+    EXPECT_EQ(
+        session.drawn,
+        kUtf8Menu + "\n[1]+  Stopped                 chessboard\nchessboard\n 6.Goodbye! Input 1-6:" + kUtf8Board);
     EXPECT_EQ(session.status, 0);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
