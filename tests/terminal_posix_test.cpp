@@ -11,7 +11,7 @@
 
 #include "console/square.h"
 #include "expected.h"
-#include "posix/colours.h"
+#include "posix/terminal/colours.h"
 #include "posix/gbk-to-terminal.h"
 #include "posix/terminal/replies.h"
 

@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-#include "posix/colours.h"
+#include "posix/terminal/colours.h"
 
 // A window's size; 0 if it is not known.
 struct WindowSize {

@@ -1,4 +1,4 @@
-#include "posix/terminal/channel.h"
+#include "posix/channel.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

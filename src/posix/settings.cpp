@@ -1,4 +1,4 @@
-#include "posix/terminal/settings.h"
+#include "posix/settings.h"
 
 #include <signal.h>
 

@@ -1,10 +1,9 @@
-#include "posix/colours.h"
+#include "posix/terminal/colours.h"
 
 #include <strings.h>
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/console.h"
@@ -87,12 +86,10 @@ bool ParseRgb(const char* name, Rgb& rgb) {
 
 }  // namespace
 
-WindowColours WindowColoursOf(const char* term) {
-    const bool linux_console = term != nullptr && std::strcmp(term, "linux") == 0;
-    if (linux_console || std::getenv("STY") != nullptr || std::getenv("KONSOLE_VERSION") != nullptr) {
-        return WindowColours::kLeft;
-    }
-    return std::getenv("TMUX") != nullptr ? WindowColours::kTakenUnasked : WindowColours::kAsAnswered;
+WindowColours WindowColoursOf(const TerminalEnvironment& environment) {
+    const bool linux_console = environment.term != nullptr && std::strcmp(environment.term, "linux") == 0;
+    if (linux_console || environment.screen || environment.konsole) return WindowColours::kLeft;
+    return environment.tmux ? WindowColours::kTakenUnasked : WindowColours::kAsAnswered;
 }
 
 int PaletteIndexOf(char digit) { return PaletteIndex(HexValue(digit)); }

@@ -6,8 +6,8 @@
 // reach (the terminal, its settings, the signal noted) is at file scope,
 // and the static members read it; the signals' own actions are kept in
 // the object.
-#ifndef CHESSBOARD_POSIX_TERMINAL_SETTINGS_H
-#define CHESSBOARD_POSIX_TERMINAL_SETTINGS_H
+#ifndef CHESSBOARD_POSIX_SETTINGS_H
+#define CHESSBOARD_POSIX_SETTINGS_H
 
 #include <signal.h>
 #include <termios.h>

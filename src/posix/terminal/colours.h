@@ -1,7 +1,7 @@
 // `color` on a terminal: the console's colour, as the terminal itself draws
 // it if it says how, for the whole window if it can take it.
-#ifndef CHESSBOARD_POSIX_COLOURS_H
-#define CHESSBOARD_POSIX_COLOURS_H
+#ifndef CHESSBOARD_POSIX_TERMINAL_COLOURS_H
+#define CHESSBOARD_POSIX_TERMINAL_COLOURS_H
 
 #include <cstddef>
 
@@ -14,6 +14,14 @@ struct ColourAnswers {
     char palette[16][kMaxName];
 };
 
+// What the environment says of the terminal, as the shell reads it: TERM,
+// and whether GNU screen (STY), Konsole (KONSOLE_VERSION) or tmux (TMUX)
+// set theirs.
+struct TerminalEnvironment {
+    const char* term;
+    bool screen, konsole, tmux;
+};
+
 // Whether a terminal takes the window's colours (OSC 10 and 11), told from
 // its environment:
 // - kAsAnswered: if it answers for its text colour, it takes them; ask.
@@ -24,7 +32,7 @@ struct ColourAnswers {
 //   answers but takes none; the Linux console, which would print them
 //   (TERM=linux). The text alone is coloured, and nothing is asked.
 enum class WindowColours { kAsAnswered, kTakenUnasked, kLeft };
-WindowColours WindowColoursOf(const char* term);
+WindowColours WindowColoursOf(const TerminalEnvironment& environment);
 
 // The terminal's palette index (as OSC 4 numbers it) of the console's
 // colour `digit` (as `color` numbers them).

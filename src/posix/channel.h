@@ -1,7 +1,7 @@
 // Where the terminal on standard output answers, found once at the start:
 // system calls, with no decision kept.
-#ifndef CHESSBOARD_POSIX_TERMINAL_CHANNEL_H
-#define CHESSBOARD_POSIX_TERMINAL_CHANNEL_H
+#ifndef CHESSBOARD_POSIX_CHANNEL_H
+#define CHESSBOARD_POSIX_CHANNEL_H
 
 #include <cstddef>
 
