@@ -26,11 +26,11 @@
 
 #include "console/buffers.h"
 #include "console/common.h"
-#include "posix/terminal/colours.h"
-#include "posix/gbk-to-terminal.h"
 #include "posix/channel.h"
-#include "posix/terminal/conversation.h"
+#include "posix/gbk-to-terminal.h"
 #include "posix/settings.h"
+#include "posix/terminal/colours.h"
+#include "posix/terminal/conversation.h"
 
 namespace {
 
@@ -390,8 +390,8 @@ void console::Open() {
     console.prompt.keyboard = isatty(STDIN_FILENO) != 0;
     const char* term = std::getenv("TERM");
     console.dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
-    const TerminalEnvironment environment{term, std::getenv("STY") != nullptr,
-                                          std::getenv("KONSOLE_VERSION") != nullptr, std::getenv("TMUX") != nullptr};
+    const TerminalEnvironment environment{
+        term, std::getenv("STY") != nullptr, std::getenv("KONSOLE_VERSION") != nullptr, std::getenv("TMUX") != nullptr};
     console.window_colours = WindowColoursOf(environment);
     (void)std::setlocale(LC_CTYPE, "");  // if it fails, the C locale stands, taken for UTF-8
     // If the C library cannot convert, the bytes go out as they are.
