@@ -11,8 +11,8 @@
 
 #include "console/square.h"
 #include "expected.h"
-#include "posix/terminal/colours.h"
 #include "posix/gbk-to-terminal.h"
+#include "posix/terminal/colours.h"
 #include "posix/terminal/replies.h"
 
 namespace {
