@@ -11,8 +11,7 @@
 //   terminals' answers are kept so, as `printf` writes them.
 // - 1 (mod 4): bytes as they stand, cut into reads: the filter must not
 //   fail, nor give out more than it took, and bytes without ESC (or an
-//   8-bit CSI or OSC, or 0xC2 that may start one) are all
-//   keys.
+//   8-bit introducer, or 0xC2 that may start one) are all keys.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -44,18 +43,33 @@ std::string Printable(Input& input, std::size_t length) {
     return text;
 }
 
-// A stream of keys (any byte but ESC and the 8-bit CSI and OSC) and
+// The 8-bit introducers, raw: CSI, OSC, DCS, APC, PM and SOS.
+const char kEightBit[] = "\x9B\x9D\x90\x9F\x9E\x98";
+bool IsEightBit(char byte) { return byte != '\0' && std::string(kEightBit).find(byte) != std::string::npos; }
+
+// What follows ESC to start a string: OSC, DCS, APC, PM and SOS.
+const char kStrings[] = "]P_^X";
+bool StartsAString(char byte) { return byte != '\0' && std::string(kStrings).find(byte) != std::string::npos; }
+// Whether a byte after a bare ESC that ended a string would make it ST, or
+// the start of another answer.
+bool AfterEscapeMatters(char byte) { return byte == '\\' || byte == '\x9C' || byte == '[' || StartsAString(byte); }
+
+// A stream of keys (any byte but ESC and the 8-bit introducers) and
 // answers as terminals send them, and the keys alone, as the filter must
 // give them out.
 struct ModelStream {
     std::string bytes, keys;
 };
 
-// How an answer is written: 7-bit, 8-bit, or 8-bit in UTF-8.
+// How an answer is written: 7-bit, 8-bit, or 8-bit in UTF-8; a string's
+// introducers in the order of kStrings.
 struct Form {
-    const char *csi, *osc, *st;
+    const char *csi, *st;
+    const char* strings[5];
 };
-const Form kForms[] = {{"\033[", "\033]", "\033\\"}, {"\x9B", "\x9D", "\x9C"}, {"\xC2\x9B", "\xC2\x9D", "\xC2\x9C"}};
+const Form kForms[] = {{"\033[", "\033\\", {"\033]", "\033P", "\033_", "\033^", "\033X"}},
+                       {"\x9B", "\x9C", {"\x9D", "\x90", "\x9F", "\x9E", "\x98"}},
+                       {"\xC2\x9B", "\xC2\x9C", {"\xC2\x9D", "\xC2\x90", "\xC2\x9F", "\xC2\x9E", "\xC2\x98"}}};
 
 // A key as typed in `charset`: in GBK one byte below 0x80 or a whole
 // character; elsewhere any byte, but in UTF-8 no C1 control's second byte
@@ -67,7 +81,7 @@ std::string Key(Input& input, KeyCharset charset, const std::string& before) {
         return std::string{static_cast<char>(0x81 + (key & 0x7F) % 0x7E), trail == '\x7F' ? 'k' : trail};
     }
     const bool after_c2 = !before.empty() && before.back() == '\xC2';
-    const bool raw_c1 = key == '\x9B' || key == '\x9D';
+    const bool raw_c1 = IsEightBit(key);
     if (key == '\033' || (raw_c1 && (charset != KeyCharset::kUtf8 || after_c2))) key = 'k';
     return std::string(1, key);
 }
@@ -83,7 +97,7 @@ ModelStream Build(Input& input, bool reports_are_answers, KeyCharset charset) {
     bool after_bare_escape = false;
     while (!input.done()) {
         std::string answer;
-        const unsigned kind = input.Next() % 6;
+        const unsigned kind = input.Next() % 7;
         // After a typed 0xC2, a raw 8-bit answer would read as one in UTF-8.
         const bool after_c2 = !stream.bytes.empty() && stream.bytes.back() == '\xC2';
         unsigned form_index = input.Next() % 3;
@@ -93,8 +107,7 @@ ModelStream Build(Input& input, bool reports_are_answers, KeyCharset charset) {
         switch (kind) {
             case 0: {
                 std::string key = Key(input, charset, stream.bytes);
-                const bool after_escape = key[0] == '\\' || key[0] == '\x9C' || key[0] == '[' || key[0] == ']';
-                if (after_bare_escape && after_escape) key = "k";
+                if (after_bare_escape && AfterEscapeMatters(key[0])) key = "k";
                 stream.bytes += key;
                 stream.keys += key;
                 after_bare_escape = false;
@@ -110,10 +123,15 @@ ModelStream Build(Input& input, bool reports_are_answers, KeyCharset charset) {
                 answer = std::string(kForms[form_index].csi) + "?" + std::to_string(input.Next()) + ";" +
                          std::to_string(input.Next()) + "c";
                 break;
+            case 3: {  // one not asked for, with a private marker: DA2, DECRQM, kitty's flags
+                const char* const kinds[] = {">1;4000;29c", "?2004;1$y", "?0u", "<0;1;1M"};
+                answer = std::string(kForms[form_index].csi) + kinds[input.Next() % 4];
+                break;
+            }
             default: {  // a string, ended by ST, BEL or a bare ESC, at most 64 bytes in all (7-bit)
                 const Form& form = kForms[form_index];
                 const unsigned end = input.Next() % 3;
-                answer = form.osc + Printable(input, input.Next() % (end == 0 ? 61 : 62));
+                answer = form.strings[input.Next() % 5] + Printable(input, input.Next() % (end == 0 ? 61 : 62));
                 answer += end == 0 ? form.st : end == 1 ? "\a" : "\033";
             }
         }
@@ -132,15 +150,18 @@ ModelStream Build(Input& input, bool reports_are_answers, KeyCharset charset) {
 // with ESC, so that one inside it shows.
 std::string SevenBit(const std::string& answer) {
     for (const Form& form : kForms) {
-        const std::size_t csi = std::string(form.csi).size(), osc = std::string(form.osc).size();
+        const std::size_t csi = std::string(form.csi).size();
         if (answer.compare(0, csi, form.csi) == 0) return "\033[" + answer.substr(csi);
-        if (answer.compare(0, osc, form.osc) != 0) continue;
-        std::string text = "\033]" + answer.substr(osc);
-        const std::string st = form.st;
-        for (std::size_t at = 2; (at = text.find(st, at)) != std::string::npos; at += 2) {
-            text.replace(at, st.size(), "\033\\");
+        for (std::size_t kind = 0; kind < 5; ++kind) {
+            const std::size_t introducer = std::string(form.strings[kind]).size();
+            if (answer.compare(0, introducer, form.strings[kind]) != 0) continue;
+            std::string text = std::string("\033") + kStrings[kind] + answer.substr(introducer);
+            const std::string st = form.st;
+            for (std::size_t at = 2; (at = text.find(st, at)) != std::string::npos; at += 2) {
+                text.replace(at, st.size(), "\033\\");
+            }
+            return text;
         }
-        return text;
     }
     return answer;
 }
@@ -154,14 +175,17 @@ bool Digits(const std::string& text, std::size_t& at, char end) {
     return at > first && at < text.size() && text[at++] == end;
 }
 
+// A private marker, which only terminals put first in a control sequence.
+bool IsPrivateMarker(char byte) { return byte >= 0x3C && byte <= 0x3F; }
+
 // What terminals answer, as the filter must know it, in any form: a cursor
-// report (if `reports_are_answers`), the attributes, or a string of
-// printable bytes ended by BEL, ST or a bare ESC; 64 bytes at most in 7-bit
-// form.
+// report (if `reports_are_answers`), the attributes or another control
+// sequence with a private marker, or a string of printable bytes ended by
+// BEL, ST or a bare ESC; 64 bytes at most in 7-bit form.
 bool IsAnswer(const std::string& given, bool reports_are_answers) {
     const std::string answer = SevenBit(given);
     if (answer.size() < 3 || answer.size() > 64 || answer[0] != '\033') return false;
-    if (answer[1] == ']') {
+    if (StartsAString(answer[1])) {
         const bool by_st = answer.compare(answer.size() - 2, 2, "\033\\") == 0;
         if (!by_st && answer.back() != '\a' && answer.back() != '\033') return false;
         const std::size_t end = answer.size() - (by_st ? 2 : 1);
@@ -171,11 +195,12 @@ bool IsAnswer(const std::string& given, bool reports_are_answers) {
         return true;
     }
     if (answer[1] != '[') return false;
-    if (answer[2] == '?') {
+    if (IsPrivateMarker(answer[2])) {
         for (std::size_t at = 3; at + 1 < answer.size(); ++at) {
-            if (!IsDigit(answer[at]) && answer[at] != ';') return false;
+            const unsigned char value = static_cast<unsigned char>(answer[at]);
+            if (value < 0x20 || value > 0x3F) return false;
         }
-        return answer.back() == 'c';
+        return answer.back() >= 0x40 && answer.back() <= 0x7E;
     }
     std::size_t at = 2;
     return reports_are_answers && Digits(answer, at, ';') && Digits(answer, at, 'R') && at == answer.size();
@@ -188,31 +213,29 @@ bool InBody(char byte) {
 }
 
 // Whether the control sequence (ESC [) at `at` is one that the filter takes
-// out: one that starts with ?, or, if `reports_are_answers`, one that ends
+// out: one with a private marker, or, if `reports_are_answers`, one that ends
 // in R (malformed or not), is cut short by the start of another, or is too
 // long for an answer. Where it ends with the keys, MayBecomeAnswer tells.
 bool TakenOut(const std::string& keys, std::size_t at, bool reports_are_answers) {
     const std::size_t body = at + 2;
-    if (body < keys.size() && keys[body] == '?') return true;
+    if (body < keys.size() && IsPrivateMarker(keys[body])) return true;
     if (!reports_are_answers) return false;
     std::size_t end = body;
     while (end < keys.size() && InBody(keys[end])) ++end;
     if (end - at >= 64) return true;
     if (end == keys.size()) return false;
     const char last = keys[end];
-    const bool another = last == '\033' || last == '\x9B' || last == '\x9D' || last == '\xC2';
+    const bool another = last == '\033' || IsEightBit(last) || last == '\xC2';
     return last == 'R' || (end > body && another);
 }
 
 // Keys that no answer could start inside: no string, no sequence that the
-// filter takes out, and no 8-bit CSI or OSC.
+// filter takes out, and no 8-bit introducer.
 bool AreKeys(const std::string& keys, bool reports_are_answers) {
-    for (const char* introducer : {"\x9B", "\x9D"}) {
-        if (keys.find(introducer) != std::string::npos) return false;
-    }
+    if (keys.find_first_of(kEightBit) != std::string::npos) return false;
     for (std::size_t at = keys.find('\033'); at != std::string::npos; at = keys.find('\033', at + 1)) {
         const char next = at + 1 < keys.size() ? keys[at + 1] : '\0';
-        if (next == ']' || (next == '[' && TakenOut(keys, at, reports_are_answers))) return false;
+        if (StartsAString(next) || (next == '[' && TakenOut(keys, at, reports_are_answers))) return false;
     }
     return true;
 }
@@ -227,7 +250,7 @@ bool MayBecomeAnswer(const std::string& keys, bool reports_are_answers) {
     if (tail.empty()) return true;
     if (tail[0] != '[') return false;
     if (tail.size() == 1) return true;  // the attributes, maybe
-    if (tail[1] != '?' && !reports_are_answers) return false;
+    if (!IsPrivateMarker(tail[1]) && !reports_are_answers) return false;
     std::size_t at = 1;
     while (at < tail.size() && InBody(tail[at])) ++at;
     return at == tail.size();
@@ -260,12 +283,10 @@ bool Marked(const std::string& marked, ModelStream& stream) {
         // A bare ESC that ends a string makes ESC \ with a backslash (or an
         // 8-bit ST) after it, and another answer's start with [ or ].
         const bool bare_end = !stream.bytes.empty() && stream.bytes.back() == '\033';
-        const bool after_escape =
-            !part.empty() && (part[0] == '\\' || part[0] == '\x9C' || part[0] == '[' || part[0] == ']');
-        if (bare_end && after_escape) return false;
+        if (bare_end && !part.empty() && AfterEscapeMatters(part[0])) return false;
         // After a typed 0xC2, a raw 8-bit answer would read as one in UTF-8.
         const bool after_c2 = !stream.bytes.empty() && stream.bytes.back() == '\xC2';
-        if (after_c2 && !part.empty() && (part[0] == '\x9B' || part[0] == '\x9D')) return false;
+        if (after_c2 && !part.empty() && IsEightBit(part[0])) return false;
         stream.bytes += part;
         if (!answer) stream.keys += part;
         at = end + 1;
@@ -317,7 +338,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
         Input cuts(data, size);
         const std::string keys = Filter(bytes, true, cuts);
-        const bool nothing_starts_an_answer = bytes.find_first_of("\033\x9B\x9D\xC2") == std::string::npos;
+        const bool nothing_starts_an_answer =
+            bytes.find_first_of(std::string(kEightBit) + "\033\xC2") == std::string::npos;
         if (nothing_starts_an_answer && keys != bytes) std::abort();
     }
     return 0;

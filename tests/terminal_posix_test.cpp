@@ -278,6 +278,33 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         Reading("AttributesBeforeTheReports", {"\x1B[?62;22c\x1B[5;1R", "\x1B[5;2R\x1B[?62;22c3\n"})
             .Reports({{5, 1}, {5, 2}})
             .Keys("3\n"),
+        // Answers the program never asks for, left by an earlier program or
+        // sent unasked, by their form: a control sequence with a private
+        // marker (DA2 ESC [ > ... c, DECRQM ESC [ ? ... $ y, kitty's
+        // keyboard flags ESC [ ? ... u), and the strings DCS (XTVERSION
+        // ESC P > | ... ESC \), APC, PM and SOS. Dropped whole, never keys.
+        Reading("OtherAnswersLeftOver",
+                {"\x1B[>41;380;0c\x1BP>|XTerm(380)\x1B\\\x1B[?2004;1$y\x1B[?0u", "\x1B[1;1R\x1B[1;2R\x1B[?62;22c3\n"})
+            .Reports({{1, 1}, {1, 2}})
+            .Keys("3\n"),
+        Reading("OtherAnswersUnasked",
+                {"3\x1B[>1;4000;29c\x1BP>|tmux 3.3a\x1B\\\x1B[?1$y\x1B[?15u\x1B_Gi=1;OK\x1B\\\x1B^x\x07\x1BXy\x1B\\\n"})
+            .Keys("3\n")
+            .Questions(0),
+        Reading("OtherAnswersInEightBitForms",
+                {"\x90>|XTerm(380)\x9C\x9B>41;380;0c\x9F"
+                 "Gi=1;OK\x9C"
+                 "3\n"})
+            .Keys("3\n")
+            .Questions(0),
+        Reading("OtherAnswersInUtf8", {"\xC2\x90>|XTerm(380)\xC2\x9C\xC2\x9B?2004;2$y3\n"})
+            .Keys("3\n")
+            .Questions(0)
+            .In(KeyCharset::kUtf8),
+        // Alt with P, _, ^ or X typed, then a key that no string holds: keys.
+        Reading("AltLettersAreKeys", {"\x1BP1\n\x1B_\x03\x1BX\x7F\n"})
+            .Keys("\x1BP1\n\x1B_\x03\x1BX\x7F\n")
+            .Questions(0),
         // 8-bit answers, raw (CSI 0x9B, OSC 0x9D, ST 0x9C) and in UTF-8.
         Reading("EightBit",
                 {"\x9D"

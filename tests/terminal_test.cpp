@@ -936,6 +936,9 @@ TEST_P(QuirkyTerminalTest, ActsAsADumbTerminalWould) {
 }
 
 const std::string kMenu = WithCrLf(expected::Utf8Menu());
+// Answers that the program never asks for: DA2, XTVERSION, DECRQM and
+// kitty's keyboard flags.
+const std::string kOtherAnswers = "\x1B[>41;380;0c\x1BP>|XTerm(380)\x1B\\\x1B[?2004;1$y\x1B[?1u";
 
 INSTANTIATE_TEST_SUITE_P(
     ,
@@ -1013,6 +1016,31 @@ INSTANTIATE_TEST_SUITE_P(
             .EndsWith(kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))
             .Within(800)
             .Playing([](TerminalRun& run) { run.terminal.left_over = "\x1B[?62;22c\x1B[5;1R"; }),
+        // Answers the program never asks for (DA2, XTVERSION, DECRQM,
+        // kitty's keyboard flags) are answers all the same: left by an
+        // earlier program, waiting unshown in the input at the start or
+        // arriving with the first question, or sent unasked during the
+        // run, right behind the attributes.
+        // (Keys waiting at the start hold the question back until the menu
+        // has read them: it comes after the menu, and the choice right after it.)
+        Terminal("AnEarlierProgramsOtherAnswersWaiting")
+            .Typing("3\r")
+            .EndsWith("\x1B[c3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))
+            .Within(800)
+            .Playing([](TerminalRun& run) {
+                run.typed_ahead = kOtherAnswers;
+                run.typed_ahead_unedited = true;
+            }),
+        Terminal("AnEarlierProgramsOtherAnswersFirst")
+            .Typing("3\r")
+            .EndsWith(kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))
+            .Within(800)
+            .Playing([](TerminalRun& run) { run.terminal.left_over = kOtherAnswers; }),
+        Terminal("OtherAnswersSentUnasked")
+            .Typing("3\r")
+            .EndsWith(kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))
+            .Within(800)
+            .Playing([](TerminalRun& run) { run.terminal.after_attributes = kOtherAnswers; }),
         // Malformed answers are dropped whole, and a report after the
         // question's end is an answer still: neither chooses Purple.
         Terminal("MalformedAnswersAndALateReport")

@@ -5,9 +5,33 @@
 namespace {
 
 const char kEscape = '\033';
-// The 8-bit forms of ESC [ (CSI), ESC ] (OSC) and ESC \ (ST), sent as they
-// are, or in UTF-8 after kUtf8C1.
-const char kCsi = '\x9B', kOsc = '\x9D', kSt = '\x9C', kUtf8C1 = '\xC2';
+// ST (ESC \) in 8-bit form, and the byte UTF-8 writes before each 8-bit form.
+const char kSt = '\x9C', kUtf8C1 = '\xC2';
+
+// The forms an answer comes in, a row each: the byte after ESC, the same
+// form in one 8-bit byte, and what follows: a control sequence, up to a
+// final byte, or a string, up to ST, BEL or a bare ESC.
+enum class Body { kControl, kString };
+struct Form {
+    char introducer, eight_bit;
+    Body body;
+};
+const Form kForms[] = {
+    {'[', '\x9B', Body::kControl},  // CSI: reports, attributes, private answers
+    {']', '\x9D', Body::kString},   // OSC: colours
+    {'P', '\x90', Body::kString},   // DCS: XTVERSION, DECRQSS
+    {'_', '\x9F', Body::kString},   // APC: kitty's graphics
+    {'^', '\x9E', Body::kString},   // PM
+    {'X', '\x98', Body::kString},   // SOS
+};
+
+// The form that `byte` introduces after ESC, or, `eight_bit`, on its own.
+const Form* FormOf(char byte, bool eight_bit = false) {
+    for (const Form& form : kForms) {
+        if ((eight_bit ? form.eight_bit : form.introducer) == byte) return &form;
+    }
+    return nullptr;
+}
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
@@ -21,6 +45,10 @@ bool InBody(char byte) {
 
 bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
+// A private marker, first in a control sequence's parameters: only
+// terminals send such sequences, as answers; no key does.
+bool IsPrivateMarker(char byte) { return byte >= 0x3C && byte <= 0x3F; }
+
 }  // namespace
 
 // What can start an answer: ESC, or an 8-bit form where the keys' charset
@@ -28,7 +56,7 @@ bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 // where any byte from 0x81 up may start a character, none.
 bool TerminalReplies::Starts(char byte) const {
     if (byte == kEscape) return true;
-    if (byte == kCsi || byte == kOsc) return charset_ == KeyCharset::kOther;
+    if (FormOf(byte, true) != nullptr) return charset_ == KeyCharset::kOther;
     return byte == kUtf8C1 && charset_ != KeyCharset::kGbk;
 }
 
@@ -54,11 +82,11 @@ void TerminalReplies::Clear(WindowSize window) {
 void TerminalReplies::Normalize() {
     std::size_t at = 0;
     const bool utf8 = sequence_size_ > 1 && sequence_[0] == kUtf8C1;
-    const char introducer = utf8 ? sequence_[1] : sequence_[0];
+    const Form* const eight_bit_form = FormOf(utf8 ? sequence_[1] : sequence_[0], true);
     normal_size_ = 0;
-    if (introducer == kCsi || introducer == kOsc) {
+    if (eight_bit_form != nullptr) {
         normal_[normal_size_++] = kEscape;
-        normal_[normal_size_++] = introducer == kCsi ? '[' : ']';
+        normal_[normal_size_++] = eight_bit_form->introducer;
         at = utf8 ? 2 : 1;
     }
     const bool eight_bit = normal_size_ > 0;
@@ -79,10 +107,11 @@ void TerminalReplies::Normalize() {
 TerminalReplies::Match TerminalReplies::Classify() const {
     if (sequence_size_ == 1) return Match::kIncomplete;
     if (normal_[0] != kEscape) return Match::kNone;  // 0xC2 that starts no 8-bit form
-    if (normal_[1] == ']') return ClassifyString();
-    if (normal_[1] != '[') return Match::kNone;
+    const Form* const form = FormOf(normal_[1]);
+    if (form == nullptr) return Match::kNone;
+    if (form->body == Body::kString) return ClassifyString();
     if (normal_size_ == 2) return Match::kIncomplete;
-    if (normal_[2] != '?' && ReportsAsked() == 0) return Match::kNone;
+    if (!IsPrivateMarker(normal_[2]) && ReportsAsked() == 0) return Match::kNone;
     return ClassifyControl();
 }
 
@@ -94,15 +123,16 @@ TerminalReplies::Match TerminalReplies::Classify() const {
 // whatever it holds: a report if it holds two numbers, and otherwise
 // dropped whole, since no key sends a malformed one. So is one cut short by
 // the start of another, and one too long for an answer (up to its final
-// byte). One that starts with ? and ends in c ends a question. Any other
-// is keys.
+// byte). One with a private marker is an answer: ? numbers c ends a
+// question, and any other (DA2, DECRQM, kitty's flags) is dropped. Any
+// other sequence is keys.
 TerminalReplies::Match TerminalReplies::ClassifyControl() const {
     const std::size_t size = normal_size_;
     const char last = normal_[size - 1];
     if (InBody(last)) return size < kMaxSequence ? Match::kIncomplete : Match::kOverlong;
     if (Starts(last) && size > 3) return Match::kCutShort;
-    if (normal_[2] == '?') {
-        if (last != 'c') return Match::kNone;
+    if (IsPrivateMarker(normal_[2])) {
+        if (normal_[2] != '?' || last != 'c') return Match::kMalformed;  // not asked for: dropped
         for (std::size_t at = 3; at + 1 < size; ++at) {
             if (!IsDigit(normal_[at]) && normal_[at] != ';') return Match::kMalformed;
         }
@@ -124,7 +154,7 @@ TerminalReplies::Match TerminalReplies::ClassifyString() const {
     const std::size_t size = normal_size_;
     const char last = normal_[size - 1];
     if (size > 3 && normal_[size - 2] == kEscape) {
-        if (last == '[' || last == ']') return Match::kStringCutShort;
+        if (FormOf(last) != nullptr) return Match::kStringCutShort;
         if (last != '\\') return Match::kStringEndedBefore;
         return size <= kMaxSequence ? Match::kString : Match::kMalformed;  // too long by its ST
     }
@@ -168,6 +198,7 @@ bool TerminalReplies::Discards(char byte) {
 // A string's body, without its end (BEL, bare ESC or ST), to the readers
 // of strings.
 void TerminalReplies::TakeString() {
+    if (normal_[1] != ']') return;  // no string but OSC is asked for
     const char last = normal_[normal_size_ - 1];
     const std::size_t end = last == '\a' || last == kEscape ? 1 : 2;
     ReadAnswer(AnswerShape::kString, normal_ + 2, normal_size_ - 2 - end, answers_);
@@ -211,7 +242,7 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
             Step(kEscape, keys, length);
             return Step(byte, keys, length);
         case Match::kOverlong:
-            discarding_ = normal_[1] == ']' ? Discarding::kString : Discarding::kControl;
+            discarding_ = FormOf(normal_[1])->body == Body::kString ? Discarding::kString : Discarding::kControl;
             discarded_ = 0;
             last_discarded_ = 0;
             sequence_size_ = 0;

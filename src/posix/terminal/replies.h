@@ -14,16 +14,21 @@
 // (ESC [ c), and terminals answer in the order asked: that answer
 // (ESC [ ? 6 2 ; 2 2 c and the like) tells that every answer before it has
 // come. One that comes before the position reports asked for is not the
-// question's own: an earlier program's, left over. Attribute answers and
-// strings (OSC ... ended by ST or BEL, or by a bare ESC as urxvt ends
-// them), which no key sends, are answers whenever they come. A cursor
+// question's own: an earlier program's, left over. Answers are told by
+// their form (kForms, in replies.cpp): control sequences with a private
+// marker (the attributes, and DA2, DECRQM or kitty's keyboard flags, which
+// the program never asks for), and strings (OSC, DCS, APC, PM and SOS,
+// ended by ST or BEL, or by a bare ESC as urxvt ends them), which no key
+// sends, are answers whenever they come; of them, the questions' readers
+// take the attributes and the OSC strings, and the rest is dropped. A cursor
 // position report (ESC [ row ; column R) is an answer once the program has
 // asked for a position, for the rest of its run, whatever came before it:
 // answers come late, reordered or left from an earlier program, and no key
 // can be told from them. So xterm's Ctrl-F3 (ESC [ 1 ; 5 R) counts as a
 // report then; if no position was asked (a charset without the block), it
 // stays a key. Answers may come in 8-bit form too, raw (CSI 0x9B, OSC
-// 0x9D, ST 0x9C) or as UTF-8 (0xC2 0x9B ...); a raw one right after a
+// 0x9D, ST 0x9C, and the other strings' introducers) or as UTF-8 (0xC2
+// 0x9B ...); a raw one right after a
 // typed 0xC2 reads as UTF-8. Where keys come in a multibyte charset, no
 // byte of a character is taken for one: in UTF-8 only the UTF-8 form is an
 // answer, and in GBK (GB18030), whose characters may start with any byte
