@@ -64,9 +64,16 @@ struct Exchange {
     Milliseconds asked_at = 0;
     Milliseconds wait_left = -1;
     int advance = -1;
-    std::string written;       // to the terminal, after the question and the prompt
-    std::vector<int> signals;  // sent by the keys as they came
-    std::string line;          // the menu's line, "<none>" while more keys are needed
+    std::string written = "";       // to the terminal, after the question and the prompt
+    std::vector<int> signals = {};  // sent by the keys as they came
+    std::string line = "<none>";    // the menu's line, "<none>" while more keys are needed
+
+    Exchange& AskedAt(Milliseconds at) { return asked_at = at, *this; }
+    Exchange& Waits(Milliseconds left) { return wait_left = left, *this; }
+    Exchange& Advance(int columns) { return advance = columns, *this; }
+    Exchange& Writes(std::string bytes) { return written = std::move(bytes), *this; }
+    Exchange& Signals(std::vector<int> sent) { return signals = std::move(sent), *this; }
+    Exchange& Line(std::string taken) { return line = std::move(taken), *this; }
 };
 void PrintTo(const Exchange& row, std::ostream* out) { *out << row.name; }
 
@@ -155,100 +162,72 @@ INSTANTIATE_TEST_SUITE_P(
     ConversationTest,
     testing::Values(
         // Every answer in: nothing more is awaited, and the block is two columns.
-        Exchange{"AnswersInTime", {Bytes(10, kTwoColumns)}, 20, -1, 2, "", {}, "<none>"},
+        Exchange{"AnswersInTime", {Bytes(10, kTwoColumns)}}.AskedAt(20).Advance(2),
         // Nothing comes: the wait lasts the patience, counted from the
         // question, and then reads only what has come.
-        Exchange{"NoAnswerWaitsThePatience", {}, 400, 600, -1, "", {}, "<none>"},
-        Exchange{"NoAnswerPastThePatience", {}, 1000, 0, -1, "", {}, "<none>"},
+        Exchange{"NoAnswerWaitsThePatience", {}}.AskedAt(400).Waits(600),
+        Exchange{"NoAnswerPastThePatience", {}}.AskedAt(1000).Waits(0),
         // An answer cut off at the patience's end is waited for a little
         // longer, while bytes still come, and read whole.
-        Exchange{"AnswerSplitAtThePatiencesEnd",
-                 {Meanwhile(990, "\033[5;11R\033[5;13R\033[?6")},
-                 1000,
-                 40,
-                 -1,
-                 "",
-                 {},
-                 "<none>"},
+        Exchange{"AnswerSplitAtThePatiencesEnd", {Meanwhile(990, "\033[5;11R\033[5;13R\033[?6")}}.AskedAt(1000).Waits(
+            40),
         Exchange{"AnswerEndedJustAfterThePatience",
-                 {Meanwhile(990, "\033[5;11R\033[5;13R\033[?6"), Meanwhile(1030, "2c")},
-                 1030,
-                 -1,
-                 2,
-                 "",
-                 {},
-                 "<none>"},
+                 {Meanwhile(990, "\033[5;11R\033[5;13R\033[?6"), Meanwhile(1030, "2c")}}
+            .AskedAt(1030)
+            .Advance(2),
         // Bytes that keep coming (a long paste) are read at most a quarter
         // of a second past the patience.
-        Exchange{"GraceHasAnEnd", {Meanwhile(1200, "a"), Meanwhile(1240, "b")}, 1245, 5, -1, "ab", {}, "<none>"},
+        Exchange{"GraceHasAnEnd", {Meanwhile(1200, "a"), Meanwhile(1240, "b")}}.AskedAt(1245).Waits(5).Writes("ab"),
         // A terminal that answers the attributes request and no position
         // request: nothing more can come, and the wait ends with the patience.
-        Exchange{"AttributesAloneEndAtThePatience", {Meanwhile(10, "\033[?62c")}, 1000, -1, -1, "", {}, "<none>"},
+        Exchange{"AttributesAloneEndAtThePatience", {Meanwhile(10, "\033[?62c")}}.AskedAt(1000),
         // Near the right edge the block would wrap: it is measured again
         // where the cursor is then, and only that measure counts.
         Exchange{"NearTheEdgeAskedAgain",
-                 {Meanwhile(10, "\033[5;79R\033[5;80R\033[?62c"), Meanwhile(30, "\033[6;1R\033[6;2R\033[?62c")},
-                 40,
-                 -1,
-                 1,
-                 kAskedAgain,
-                 {},
-                 "<none>"},
+                 {Meanwhile(10, "\033[5;79R\033[5;80R\033[?62c"), Meanwhile(30, "\033[6;1R\033[6;2R\033[?62c")}}
+            .AskedAt(40)
+            .Advance(1)
+            .Writes(kAskedAgain),
         // A signal key typed while the answers are awaited acts at once;
         // the wait goes on for the answers.
-        Exchange{"CtrlCDuringTheWait", {Meanwhile(500, "\x03")}, 500, 500, -1, "^C", {SIGINT}, "<none>"},
+        Exchange{"CtrlCDuringTheWait", {Meanwhile(500, "\x03")}}.AskedAt(500).Waits(500).Writes("^C").Signals({SIGINT}),
         // A stop and then Ctrl-C in one wait: both act, in their order.
-        Exchange{"StopAndCtrlCInOneWait",
-                 {Meanwhile(100, "\x1a"), Meanwhile(200, "\x03")},
-                 200,
-                 800,
-                 -1,
-                 "^Z^C",
-                 {SIGTSTP, SIGINT},
-                 "<none>"},
+        Exchange{"StopAndCtrlCInOneWait", {Meanwhile(100, "\x1a"), Meanwhile(200, "\x03")}}
+            .AskedAt(200)
+            .Waits(800)
+            .Writes("^Z^C")
+            .Signals({SIGTSTP, SIGINT}),
         // Back from a stop that outlasted the patience: the prompt's line
         // shown anew with the keys typed so far, and the answers that have
         // come read without waiting.
-        Exchange{"BackFromAStopPastThePatience",
-                 {Bytes(100, "1"), Meanwhile(150, "\x1a"), Resumed(5000)},
-                 5000,
-                 0,
-                 -1,
-                 std::string("^Z\r") + kPrompt + "1",
-                 {SIGTSTP},
-                 "<none>"},
+        Exchange{"BackFromAStopPastThePatience", {Bytes(100, "1"), Meanwhile(150, "\x1a"), Resumed(5000)}}
+            .AskedAt(5000)
+            .Waits(0)
+            .Writes(std::string("^Z\r") + kPrompt + "1")
+            .Signals({SIGTSTP}),
         // Stopped twice: the prompt's line shown each time.
-        Exchange{"SecondStop",
-                 {Meanwhile(100, "\x1a"), Resumed(200), Meanwhile(300, "\x1a"), Resumed(400)},
-                 400,
-                 600,
-                 -1,
-                 std::string("^Z\r") + kPrompt + "^Z\r" + kPrompt,
-                 {SIGTSTP, SIGTSTP},
-                 "<none>"},
+        Exchange{"SecondStop", {Meanwhile(100, "\x1a"), Resumed(200), Meanwhile(300, "\x1a"), Resumed(400)}}
+            .AskedAt(400)
+            .Waits(600)
+            .Writes(std::string("^Z\r") + kPrompt + "^Z\r" + kPrompt)
+            .Signals({SIGTSTP, SIGTSTP}),
         // Keys typed while the answers are awaited wait for the menu, with
         // the answers taken out from among them.
-        Exchange{"KeysAmongTheAnswers",
-                 {Meanwhile(10, "\033[5;11R3"), Meanwhile(20, "\033[5;13R\n\033[?62;22c")},
-                 30,
-                 -1,
-                 2,
-                 "3\n",
-                 {},
-                 "3\n"},
+        Exchange{"KeysAmongTheAnswers", {Meanwhile(10, "\033[5;11R3"), Meanwhile(20, "\033[5;13R\n\033[?62;22c")}}
+            .AskedAt(30)
+            .Advance(2)
+            .Writes("3\n")
+            .Line("3\n"),
         // Keys read while the output was held, before the menu's first
         // line was asked for, are edited once.
-        Exchange{"KeysReadBeforeTheFirstLine", {Meanwhile(10, "3")}, 20, 980, -1, "3", {}, "<none>"},
+        Exchange{"KeysReadBeforeTheFirstLine", {Meanwhile(10, "3")}}.AskedAt(20).Waits(980).Writes("3"),
         // Answers that come late, among the keys of the line itself, are
         // never part of it.
-        Exchange{"LateAnswersAmongTheKeys",
-                 {Bytes(10, "4"), Bytes(1500, kTwoColumns), Bytes(1510, "\n")},
-                 1510,
-                 -1,
-                 2,
-                 "4\n",
-                 {},
-                 "4\n"}),
+        Exchange{"LateAnswersAmongTheKeys", {Bytes(10, "4"), Bytes(1500, kTwoColumns), Bytes(1510, "\n")}}
+            .AskedAt(1510)
+            .Advance(2)
+            .Writes("4\n")
+            .Line("4\n")),
     ByName());
 
 // Keys typed before the start stay in the terminal until the menu needs
