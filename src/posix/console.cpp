@@ -203,7 +203,7 @@ void UntilWritable(Console& console) {
 // Waits for the answers still due, the question sent first if it has not
 // gone out; a signal noted meanwhile is taken then.
 void Await(Console& console) {
-    if (!console.talk.asking()) return;
+    if (!console.talk.active()) return;
     console.talk.Ask(Now());
     Flush(console);
     AwaitAnswers(console);
@@ -257,7 +257,7 @@ bool Begin(Console& console, const Measurement& what) {
 // question never went out), then the terminal's settings back as they
 // were, and a signal noted meanwhile taken.
 void End(Console& console) {
-    if (!console.talk.asking()) return;
+    if (!console.talk.active()) return;
     const bool edits = console.talk.edits();
     AwaitAnswers(console);
     if (edits) TakeSignal(console);
@@ -271,7 +271,7 @@ void End(Console& console) {
 // draws the full block is needed before the first filled square, where
 // the converter stops until it is known; what came before the square goes
 // out with it, unless the question is in the same write and must go first.
-void Show(Console& console, const char* bytes, std::size_t size) {
+void Emit(Console& console, const char* bytes, std::size_t size) {
     if (!console.converting) return WriteAll(console, bytes, size);
     for (std::size_t done = 0; done < size;) {
         char out[kQuestionSize + GbkToTerminal::kMaxOutput];
@@ -292,16 +292,16 @@ void Show(Console& console, const char* bytes, std::size_t size) {
     }
 }
 
-// Shows what the output buffer holds.
-void ShowPending(Console& console) {
-    Show(console, console.output.bytes(), console.output.size());
+// Emits what the output buffer holds.
+void EmitPending(Console& console) {
+    Emit(console, console.output.bytes(), console.output.size());
     console.output.Clear();
 }
 
 // Hands `text` to the output buffer, which is shown whenever it is full.
 void Queue(Console& console, const char* text) {
     for (const char* rest = console.output.Append(text); *rest != '\0'; rest = console.output.Append(rest)) {
-        ShowPending(console);
+        EmitPending(console);
     }
 }
 
@@ -329,7 +329,7 @@ long ReadOnce(Console& console, char* buffer, std::size_t size) {
 // left to read for: the input counts as ended.
 long Read(Console& console, char* buffer, std::size_t size) {
     if (console.talk.edits()) {
-        ShowPending(console);
+        EmitPending(console);
         if (console.write_error != 0) return 0;
         const long got = ReadLine(console, buffer, size);
         console.prompt.typed_after_prompt = !console.talk.line_typed_before();
@@ -337,7 +337,7 @@ long Read(Console& console, char* buffer, std::size_t size) {
         return got;
     }
     if (console.prompt.keyboard && !Readable(STDIN_FILENO)) console.prompt.typed_after_prompt = true;
-    if (console.interactive) ShowPending(console);
+    if (console.interactive) EmitPending(console);
     if (console.write_error != 0) return 0;
     return ReadOnce(console, buffer, size);
 }
@@ -431,7 +431,7 @@ int console::RunCommand(const char* command_line) {
 int console::Print(const char* text, bool error) { return PrintToStream(text, error ? stderr : stdout); }
 
 int console::Close() {
-    ShowPending(state);
+    EmitPending(state);
     End(state);
     return state.write_error;
 }

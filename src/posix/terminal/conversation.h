@@ -65,8 +65,9 @@ public:
     void Typed(const TypedAhead& typed);
     // The end: nothing more is asked or awaited.
     void End() { phase_ = Phase::kSilent; }
-    bool asking() const { return phase_ != Phase::kSilent; }
-    bool edits() const { return asking() && edits_; }
+    // Begun and not ended, whether or not answers are still due.
+    bool active() const { return phase_ != Phase::kSilent; }
+    bool edits() const { return active() && edits_; }
     // The question is still to go out.
     bool question_ready() const { return phase_ == Phase::kReady; }
 

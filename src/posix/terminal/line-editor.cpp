@@ -109,7 +109,7 @@ int LineEditor::SignalOf(unsigned char key) const {
 // The key as the terminal takes it in, before any editing: a full line
 // makes room for it by dropping its last byte; stripped to seven bits, and
 // upper case made lower, where the settings say so.
-unsigned char LineEditor::Received(unsigned char key) {
+unsigned char LineEditor::AsTakenIn(unsigned char key) {
     if (Local(ICANON) && size_ == kLineSize) --size_;
     if ((settings_.c_iflag & ISTRIP) != 0) key &= 0x7F;
     if ((settings_.c_iflag & kIuclc) != 0 && Local(IEXTEN)) key = Lower(key);
@@ -126,7 +126,7 @@ int LineEditor::Mapped(unsigned char key) const {
 }
 
 LineEditor::Step LineEditor::Key(unsigned char typed, Outbox& echo, int& signal) {
-    const unsigned char key = Received(typed);
+    const unsigned char key = AsTakenIn(typed);
     if (literal_next_) {
         literal_next_ = false;
         Insert(key, echo);
@@ -138,7 +138,7 @@ LineEditor::Step LineEditor::Key(unsigned char typed, Outbox& echo, int& signal)
     if (signal != 0) {
         // Ctrl-C and Ctrl-\ discard the line, unless NOFLSH says not to.
         if (signal != SIGTSTP && !Local(NOFLSH)) size_ = 0;
-        if (Local(ECHO)) Show(key, echo);
+        if (Local(ECHO)) Echo(key, echo);
         return Step::kEditing;
     }
     const int mapped = Mapped(key);
@@ -197,7 +197,7 @@ LineEditor::Step LineEditor::EndLine(unsigned char key, Outbox& echo) {
 void LineEditor::Insert(unsigned char key, Outbox& echo) {
     if (Local(ECHO)) {
         if (size_ == 0) line_column_ = column_;
-        Show(key, echo);
+        Echo(key, echo);
     }
     Put(key);
 }
@@ -218,14 +218,14 @@ void LineEditor::Erase(Erasing erasing, unsigned char key, Outbox& echo) {
         // The line goes at once; the key is shown, then a line end if ECHOK.
         size_ = 0;
         if (!Local(ECHO)) return;
-        Show(key, echo);
+        Echo(key, echo);
         if (Local(ECHOK)) Out('\n', echo);
         return;
     }
     bool seen_word = false;
     if (erasing == Erasing::kCharacter) {
         // Without ECHOE, the erase key is shown in place of wiping out.
-        if (EraseOne(erasing, seen_word, echo) && Local(ECHO) && !Local(ECHOE)) Show(key, echo);
+        if (EraseOne(erasing, seen_word, echo) && Local(ECHO) && !Local(ECHOE)) Echo(key, echo);
         return;
     }
     while (size_ > 0 && EraseOne(erasing, seen_word, echo)) {
@@ -287,13 +287,13 @@ void LineEditor::EraseTab(Outbox& echo) {
 }
 
 void LineEditor::Reprint(unsigned char key, Outbox& echo) {
-    Show(key, echo);
+    Echo(key, echo);
     Out('\n', echo);
-    for (std::size_t at = 0; at < size_; ++at) Show(static_cast<unsigned char>(line_[at]), echo);
+    for (std::size_t at = 0; at < size_; ++at) Echo(static_cast<unsigned char>(line_[at]), echo);
 }
 
 // A key as the terminal echoes it: a control character as ^X, if ECHOCTL.
-void LineEditor::Show(unsigned char key, Outbox& echo) {
+void LineEditor::Echo(unsigned char key, Outbox& echo) {
     if (Local(kEchoCtl) && IsControl(key) && key != '\t') {
         echo.Put('^');
         echo.Put(static_cast<char>(key ^ 0x40));
@@ -341,5 +341,5 @@ void LineEditor::Redraw(Outbox& echo) {
     for (std::size_t at = 0; at < prompt_size_; ++at) Out(static_cast<unsigned char>(prompt_[at]), echo);
     if (!Local(ECHO)) return;
     if (size_ > 0) line_column_ = column_;
-    for (std::size_t at = 0; at < size_; ++at) Show(static_cast<unsigned char>(line_[at]), echo);
+    for (std::size_t at = 0; at < size_; ++at) Echo(static_cast<unsigned char>(line_[at]), echo);
 }

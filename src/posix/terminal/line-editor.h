@@ -61,7 +61,7 @@ private:
     bool Is(unsigned char key, int index) const;
     bool EndsLine(unsigned char key) const;
     bool Continues(unsigned char byte) const;
-    unsigned char Received(unsigned char key);
+    unsigned char AsTakenIn(unsigned char key);
     int Mapped(unsigned char key) const;
     Step Raw(unsigned char key, Outbox& echo);
     Step Edit(unsigned char key, Outbox& echo);
@@ -73,7 +73,7 @@ private:
     void EraseTab(Outbox& echo);
     void Reprint(unsigned char key, Outbox& echo);
     void Out(unsigned char byte, Outbox& echo);
-    void Show(unsigned char key, Outbox& echo);
+    void Echo(unsigned char key, Outbox& echo);
     void Move(unsigned char byte);
 
     termios settings_{};
