@@ -33,20 +33,26 @@ public:
     bool exited() const { return waited_; }
 
     void Check() {
-        if (!waited_ && waitpid(pid_, &wait_status_, WNOHANG) == pid_) waited_ = true;
+        if (!waited_ && wait4(pid_, &wait_status_, WNOHANG, &usage_) == pid_) waited_ = true;
     }
 
     int Wait() {
-        while (!waited_ && waitpid(pid_, &wait_status_, 0) != pid_) {
+        while (!waited_ && wait4(pid_, &wait_status_, 0, &usage_) != pid_) {
         }
         waited_ = true;
         return wait_status_;
+    }
+    // The processor time it took, the processes it waited for included.
+    std::chrono::milliseconds cpu() const {
+        const auto ms = [](const timeval& time) { return time.tv_sec * 1000L + time.tv_usec / 1000L; };
+        return std::chrono::milliseconds(ms(usage_.ru_utime) + ms(usage_.ru_stime));
     }
 
 private:
     pid_t pid_;
     bool waited_ = false;
     int wait_status_ = 0;
+    rusage usage_{};
 };
 
 // Sends `signal` to the terminal's foreground job: the program, or the job
@@ -405,7 +411,7 @@ Outcome ReadScreen(int shown,
 // stop is told on `told`: 'E' where echo was on then, 'e' where it was off;
 // and on the terminal, with the lines a shell writes then.
 // This process ends as the program did.
-[[noreturn]] void RunAsJob(const TerminalRun& run, int told) {
+[[noreturn]] void RunAsJob(const TerminalRun& run, int told, int jobs) {
     int ready[2];
     if (pipe(ready) != 0) _exit(124);
     const pid_t job = fork();
@@ -417,6 +423,7 @@ Outcome ReadScreen(int shown,
     }
     signal(SIGTTOU, SIG_IGN);  // for tcsetpgrp from the background
     setpgid(job, job);
+    if (write(jobs, &job, sizeof job) != sizeof job) _exit(124);
     if (!run.background) tcsetpgrp(STDIN_FILENO, job);
     if (write(ready[1], "!", 1) != 1) _exit(124);
     for (bool first = true;; first = false) {
@@ -453,7 +460,7 @@ bool Stops(const TerminalRun& run) {
 }
 
 // The child's side: its streams, then, once `go` says so, the program.
-[[noreturn]] void StartChild(const TerminalRun& run, int pipe_ends[2], int go, int told) {
+[[noreturn]] void StartChild(const TerminalRun& run, int pipe_ends[2], int go, int told, int jobs) {
     if (run.output != Output::kTerminal) {
         dup2(pipe_ends[1], STDOUT_FILENO);
         close(pipe_ends[0]);
@@ -484,13 +491,13 @@ bool Stops(const TerminalRun& run) {
     char ready = 0;
     if (read(go, &ready, 1) != 1) _exit(125);
     close(go);
-    if (Stops(run)) RunAsJob(run, told);
+    if (Stops(run)) RunAsJob(run, told, jobs);
     StartProgram(run);
 }
 
 // Forks the program's process in a new terminal; it starts the program
 // once `go` has been written to.
-pid_t Fork(const TerminalRun& run, int pipe_ends[2], int told, int& terminal, int& go) {
+pid_t Fork(const TerminalRun& run, int pipe_ends[2], int told, int jobs, int& terminal, int& go) {
     int go_ends[2] = {-1, -1};
     if (pipe(go_ends) != 0) throw std::runtime_error("cannot open a pipe");
     winsize window{};
@@ -502,7 +509,7 @@ pid_t Fork(const TerminalRun& run, int pipe_ends[2], int told, int& terminal, in
     if (pid < 0) throw std::runtime_error("cannot open a pseudo-terminal");
     if (pid == 0) {
         close(go_ends[1]);
-        StartChild(run, pipe_ends, go_ends[0], told);
+        StartChild(run, pipe_ends, go_ends[0], told, jobs);
     }
     close(go_ends[0]);
     go = go_ends[1];
@@ -612,9 +619,15 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     if (run.output == Output::kOtherTerminal) tcgetattr(pipe_ends[1], &other_before);
     int told[2] = {-1, -1};  // the stops
     if (pipe(told) != 0) throw std::runtime_error("cannot open a pipe");
+    // The job's process, where the program runs as one: ended with the run
+    // if it outlasts the patience. Neither end outlives an exec.
+    int jobs[2] = {-1, -1};
+    if (pipe(jobs) != 0) throw std::runtime_error("cannot open a pipe");
+    for (int end : jobs) fcntl(end, F_SETFD, FD_CLOEXEC);
     int terminal = -1, go = -1;
-    Child child(Fork(run, pipe_ends, told[1], terminal, go));
+    Child child(Fork(run, pipe_ends, told[1], jobs[1], terminal, go));
     close(told[1]);
+    close(jobs[1]);
     // The terminal's own side, held open so that its settings and what is
     // queued in it outlive the program.
     const int own_side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
@@ -675,9 +688,16 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
         }
         outcome = ReadScreen(shown, shown_text, "", follow, child);
     }
-    if (outcome == Outcome::kTimedOut) kill(child.pid(), SIGKILL);
+    if (outcome == Outcome::kTimedOut) {
+        pid_t job = 0;
+        pollfd told_job{jobs[0], POLLIN, 0};
+        if (poll(&told_job, 1, 0) == 1 && read(jobs[0], &job, sizeof job) == sizeof job) kill(-job, SIGKILL);
+        kill(child.pid(), SIGKILL);
+    }
+    close(jobs[0]);
     const int wait_status = child.Wait();
     session.until_end = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    session.cpu = child.cpu();
     session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     char stop = 0;

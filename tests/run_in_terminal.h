@@ -96,6 +96,7 @@ struct TerminalSession {
     std::vector<int> line_widths;               // how many columns each finished line took
     std::chrono::milliseconds until_prompt{0};  // from the start until the prompt came out
     std::chrono::milliseconds until_end{0};     // from the start until the program ended
+    std::chrono::milliseconds cpu{0};           // the processor time the program took
 };
 
 // Writes all of `bytes` to `fd`, or throws.

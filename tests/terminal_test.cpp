@@ -764,6 +764,27 @@ TEST(TerminalTest, SignalWhileCtrlSHoldsTheOutput) {
     EXPECT_LT(session.until_end.count(), 1000);
 }
 
+// Ctrl-Z, then bg, from a shell that ignores SIGTTIN: nothing can stop
+// the program's read in the background, which fails as the kernel fails
+// it, and the program ends at once, with a moment of the processor, the
+// settings as they were.
+TEST(TerminalTest, ReadInTheBackgroundWithStopsIgnoredFails) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.shell = "trap '' TTIN; exec \"$0\"";
+    run.signal_when_asked = SIGTSTP;
+    run.bg_after_stop = true;
+    run.terminal.start_row = 5;
+    const TerminalSession session = RunInTerminal(run);
+    const std::string failed = "\nchessboard: read error: Input/output error\n";
+    ASSERT_GE(session.drawn.size(), failed.size()) << Visible(session.drawn);
+    EXPECT_EQ(session.drawn.substr(session.drawn.size() - failed.size()), failed) << Visible(session.drawn);
+    EXPECT_EQ(session.status, 1);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+    EXPECT_LT(session.cpu.count(), 500);
+}
+
 // Stopped and then brought back to the foreground (fg): the settings are
 // as they were while it is stopped, and the menu takes the choice as ever.
 // Ctrl-Z, SIGTTIN or SIGTTOU stops it once the answers are in, and after

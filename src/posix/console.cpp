@@ -59,6 +59,7 @@ struct Console {
     WindowColours window_colours = WindowColours::kAsAnswered;
     int read_error = 0, write_error = 0;
     PromptLine prompt;
+    bool in_background = false;  // left in the background of its terminal, with nothing to stop it
 };
 Console state;
 
@@ -172,8 +173,9 @@ void TakeSignal(Console& console) {
     AwaitAnswers(console);
     TerminalSettings::TakeNoted();
     while (!InForeground(console.channel)) {
-        (void)raise(SIGTTIN);  // as a read in the background would
-        TerminalSettings::TakeNoted();
+        if (TerminalSettings::StopAsABackgroundRead()) continue;
+        console.in_background = true;  // nothing stops it: its reads fail as the kernel fails them
+        return;
     }
     console.settings.Quiet();
     console.talk.Resumed();
@@ -210,12 +212,23 @@ void Await(Console& console) {
     if (console.talk.edits()) TakeSignal(console);
 }
 
+// A read of the terminal in whose background the program is, with nothing
+// to stop it (SIGTTIN ignored, or its process group orphaned): as the
+// kernel's read, it fails (EIO), or, where the terminal has hung up, ends.
+long ReadInBackground(const Console& console) {
+    char byte = 0;
+    const ssize_t got = read(console.channel, &byte, 1);
+    if (got > 0) errno = EIO;  // the kernel hands no key to such a read
+    return got == 0 ? 0 : -1;
+}
+
 // The user's next line, edited here; 0 at an end of input, -1 on an error
 // (errno). Signals that end or stop the program are taken here, the
 // answers still due read first.
 long ReadLine(Console& console, char* buffer, std::size_t size) {
     for (;;) {
         TakeSignal(console);
+        if (console.in_background) return ReadInBackground(console);
         std::size_t length = 0;
         const Conversation::Next next = console.talk.TakeLine(buffer, size, length);
         Flush(console);

@@ -36,7 +36,8 @@ struct Handled {
     int channel = -1;
     termios saved{};
     volatile sig_atomic_t quiet = 0;  // the settings are not the saved ones
-    volatile sig_atomic_t noted = 0;  // a signal to take, or 0
+    volatile sig_atomic_t noted = 0;      // a signal to take, or 0
+    volatile sig_atomic_t continued = 0;  // how often the program went on after a stop
 };
 Handled handled;
 
@@ -83,6 +84,8 @@ void Raise(int signal_number) {
     (void)raise(signal_number);  // fails only for a signal number that does not exist
 }
 
+void Continued(int /*signal_number*/) { handled.continued = handled.continued + 1; }
+
 void RestoreAndRaise(int signal_number) {
     Restore();
     Raise(signal_number);  // delivered once the handler returns
@@ -109,6 +112,8 @@ void TerminalSettings::GuardSignals() {
         sigaction(SignalAt(i), nullptr, &previous_[i]);
         if (previous_[i].sa_handler != SIG_IGN) Install(SignalAt(i), i < kNotedCount ? Note : RestoreAndRaise);
     }
+    sigaction(SIGCONT, nullptr, &previous_continue_);
+    Install(SIGCONT, Continued);  // it goes on all the same
     guarding_ = true;
 }
 
@@ -136,10 +141,18 @@ void TerminalSettings::TakeNoted() {
     Install(signal_number, Note);
 }
 
+bool TerminalSettings::StopAsABackgroundRead() {
+    const sig_atomic_t before = handled.continued;
+    (void)raise(SIGTTIN);
+    TakeNoted();
+    return handled.continued != before;
+}
+
 void TerminalSettings::Release() {
     Restore();
     if (!guarding_) return;
     for (int i = 0; i < kGuarded; ++i) sigaction(SignalAt(i), &previous_[i], nullptr);
+    sigaction(SIGCONT, &previous_continue_, nullptr);
     guarding_ = false;
     if (handled.noted != 0) Raise(handled.noted);
 }

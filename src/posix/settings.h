@@ -33,6 +33,12 @@ public:
     // returns once the program goes on.
     static void TakeNoted();
 
+    // Stops the program as a read in the background would (SIGTTIN), the
+    // settings restored, and returns once it goes on; false where nothing
+    // stopped it (SIGTTIN ignored, or the process group orphaned), where
+    // the kernel would fail the read instead.
+    static bool StopAsABackgroundRead();
+
     // The signals' own actions back, once the settings are restored; a
     // signal noted and not yet taken is taken.
     void Release();
@@ -41,6 +47,7 @@ private:
     void GuardSignals();
 
     struct sigaction previous_[kGuarded] = {};  // the signals' own actions, while guarding
+    struct sigaction previous_continue_ = {};  // SIGCONT's, whose going on is counted meanwhile
     bool guarding_ = false;
 };
 
