@@ -44,7 +44,9 @@ public:
     }
     // The processor time it took, the processes it waited for included.
     std::chrono::milliseconds cpu() const {
-        const auto ms = [](const timeval& time) { return time.tv_sec * 1000L + time.tv_usec / 1000L; };
+        const auto ms = [](const timeval& time) {
+            return time.tv_sec * 1000L + time.tv_usec / 1000L;
+        };
         return std::chrono::milliseconds(ms(usage_.ru_utime) + ms(usage_.ru_stime));
     }
 

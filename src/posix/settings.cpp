@@ -35,7 +35,7 @@ static_assert(kNotedCount + kFaultCount == TerminalSettings::kGuarded, "every si
 struct Handled {
     int channel = -1;
     termios saved{};
-    volatile sig_atomic_t quiet = 0;  // the settings are not the saved ones
+    volatile sig_atomic_t quiet = 0;      // the settings are not the saved ones
     volatile sig_atomic_t noted = 0;      // a signal to take, or 0
     volatile sig_atomic_t continued = 0;  // how often the program went on after a stop
 };

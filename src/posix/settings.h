@@ -47,7 +47,7 @@ private:
     void GuardSignals();
 
     struct sigaction previous_[kGuarded] = {};  // the signals' own actions, while guarding
-    struct sigaction previous_continue_ = {};  // SIGCONT's, whose going on is counted meanwhile
+    struct sigaction previous_continue_ = {};   // SIGCONT's, whose going on is counted meanwhile
     bool guarding_ = false;
 };
 
