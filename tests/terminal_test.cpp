@@ -191,6 +191,26 @@ TEST(TerminalTest, SignalWithInputElsewhere) {
     EXPECT_EQ(session.left_for_shell, "");
 }
 
+// The terminal given back through /dev/tty (`chessboard </dev/tty`, as
+// scripts and xargs -o do, or `>/dev/tty`) is the terminal all the same:
+// the program acts as where the shell gave it the terminal itself.
+TEST(TerminalTest, TheTerminalThroughDevTty) {
+    for (const char* redirection : {"</dev/tty", ">/dev/tty", "</dev/tty >/dev/tty"}) {
+        SCOPED_TRACE(redirection);
+        TerminalRun run;
+        run.environment = kUtf8;
+        run.shell = std::string("exec \"$0\" ") + redirection;
+        run.keys = "3\r";
+        run.terminal.start_row = 5;
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_EQ(session.drawn, kUtf8Menu + "3\n" + kUtf8Board);
+        EXPECT_EQ(session.colours, Colour("00/00/ff", "94;40"));
+        EXPECT_EQ(session.status, 0);
+        EXPECT_TRUE(session.settings_restored);
+        EXPECT_EQ(session.left_for_shell, "");
+    }
+}
+
 // Output to another terminal than the keyboard's (`chessboard >/dev/pts/3`),
 // which is not the controlling one: that terminal's answers would reach
 // whoever reads it, not the program, so it is asked nothing. It gets the

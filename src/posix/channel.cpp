@@ -8,9 +8,15 @@
 
 namespace {
 
+// Whether `fd` is the terminal that standard output (`screen`) is: the
+// same device, or both the controlling terminal, which /dev/tty stands for
+// under a device number of its own (`chessboard </dev/tty`).
 bool SameTerminal(int fd, const struct stat& screen) {
     struct stat other;
-    return isatty(fd) != 0 && fstat(fd, &other) == 0 && other.st_rdev == screen.st_rdev;
+    if (isatty(fd) == 0 || fstat(fd, &other) != 0) return false;
+    if (other.st_rdev == screen.st_rdev) return true;
+    const pid_t session = getsid(0);
+    return tcgetsid(fd) == session && tcgetsid(STDOUT_FILENO) == session;
 }
 
 // Standard input is a pipe or a socket: whoever writes to it may read the
