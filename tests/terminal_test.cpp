@@ -191,6 +191,32 @@ TEST(TerminalTest, SignalWithInputElsewhere) {
     EXPECT_EQ(session.left_for_shell, "");
 }
 
+// At a terminal that does not edit lines (stty -icanon), each key is a
+// line of its own, and the menu takes two of them a pass: the keys are
+// shown as the kernel shows them, as they come, a character of several
+// bytes whole, and the menus come as at TERM=dumb.
+TEST(TerminalTest, KeysWithoutLineEditingShownAsTheKernelShowsThem) {
+    struct Case {
+        std::string typed_ahead, keys;  // before the start, and at the prompt
+    };
+    const auto run_with = [](const char* term, const Case& c) {
+        TerminalRun run;
+        run.environment = {"LC_ALL=C.UTF-8", std::string("TERM=") + term};
+        run.not_editing_lines = true;
+        run.typed_ahead = c.typed_ahead;
+        run.keys = c.keys;
+        return RunInTerminal(run);
+    };
+    for (const Case& c : {Case{"", "€\r6\r"}, Case{"", "\x7F\r3\r"}, Case{"6中", ""}}) {
+        SCOPED_TRACE(Visible(c.typed_ahead) + " then " + Visible(c.keys));
+        const TerminalSession dumb = run_with("dumb", c), asked = run_with("xterm", c);
+        EXPECT_EQ(asked.drawn, dumb.drawn);
+        EXPECT_EQ(asked.status, dumb.status);
+        EXPECT_TRUE(asked.settings_restored);
+        EXPECT_EQ(asked.left_for_shell, dumb.left_for_shell);
+    }
+}
+
 // The terminal given back through /dev/tty (`chessboard </dev/tty`, as
 // scripts and xargs -o do, or `>/dev/tty`) is the terminal all the same:
 // the program acts as where the shell gave it the terminal itself.

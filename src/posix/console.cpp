@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -132,20 +133,21 @@ void Flush(Console& console) {
 enum class Heard { kByte, kNothing, kTimedOut, kHungUp, kFailed };
 
 // Waits up to `timeout` milliseconds (-1: no limit) for the terminal, and
-// hands one byte of it to the conversation. A read of nothing after a poll
-// said there was something is a hang-up, unless a flush emptied the
-// terminal meanwhile; a signal interrupts the wait, to be taken by the
-// caller.
+// hands one byte of it to the conversation, or all that waits where the
+// conversation takes it so. A read of nothing after a poll said there was
+// something is a hang-up, unless a flush emptied the terminal meanwhile; a
+// signal interrupts the wait, to be taken by the caller.
 Heard Hear(Console& console, int timeout, Conversation::Reading reading) {
     pollfd terminal{console.channel, POLLIN, 0};
     const int ready = poll(&terminal, 1, timeout);
     if (ready == 0) return Heard::kTimedOut;
     if (ready < 0) return errno == EINTR ? Heard::kNothing : Heard::kFailed;
-    char byte = 0;
+    char bytes[256];
+    const std::size_t waiting = console.talk.TakesAllThatWaits() ? Waiting(console.channel) : 1;
     errno = 0;
-    const ssize_t got = read(console.channel, &byte, 1);
+    const ssize_t got = read(console.channel, bytes, std::min(std::max<std::size_t>(waiting, 1), sizeof bytes));
     if (got > 0) {
-        console.talk.Received(Now(), &byte, 1, reading);
+        console.talk.Received(Now(), bytes, static_cast<std::size_t>(got), reading);
         Flush(console);
         return Heard::kByte;
     }

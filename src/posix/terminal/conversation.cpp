@@ -59,7 +59,12 @@ void Conversation::Ask(Milliseconds now) {
 }
 
 void Conversation::Output(const char* bytes, std::size_t size) {
-    if (edits()) editor_.Output(bytes, size);
+    if (!edits()) return;
+    editor_.Output(bytes, size);
+    // Keys shown before this output was: typed before its prompt.
+    for (std::size_t at = keys_at_; at < keys_size_; ++at) {
+        if (origin_[at] == Origin::kEchoed) origin_[at] = Origin::kEchoedBeforeOutput;
+    }
 }
 
 // The keys from `at` on move `by` places: forward, or back over those
@@ -78,6 +83,20 @@ void Conversation::Keep(const char* keys, std::size_t size, Origin origin) {
     std::memcpy(keys_ + keys_size_, keys, kept);
     std::fill(origin_ + keys_size_, origin_ + keys_size_ + kept, origin);
     keys_size_ += kept;
+}
+
+// Keys typed while the program runs. Where the terminal did not edit
+// lines, it would have shown each as it came, and handed it over as a line
+// of its own: so they are, at once, a signal key acting then.
+void Conversation::KeepTyped(const char* keys, std::size_t size) {
+    if (!edits() || editor_.EditsLines()) return Keep(keys, size, Origin::kTyped);
+    for (std::size_t at = 0; at < size; ++at) {
+        int signal = 0;
+        const LineEditor::Step step = editor_.Key(static_cast<unsigned char>(keys[at]), outbox_, signal);
+        if (signal != 0) Signal(signal);
+        if (step == LineEditor::Step::kLine) Keep(editor_.line(), editor_.size(), Origin::kEchoed);
+        editor_.NextLine();
+    }
 }
 
 // The keys of whole lines that ended no line were pushed to the terminal's
@@ -114,7 +133,7 @@ bool Conversation::Take(char byte) {
     char keys[TerminalReplies::kMaxHeld + 1];
     const std::size_t size = replies_.Filter(&byte, 1, keys);
     if (position >= waiting_) {
-        Keep(keys, size, Origin::kTyped);
+        KeepTyped(keys, size);
         return false;
     }
     const bool one_key = size == 1;
@@ -197,7 +216,7 @@ LineEditor::Step Conversation::TakeKey() {
                                   : origin == Origin::kEndOfFile ? editor_.ShownEndOfFile()
                                                                  : editor_.Shown(key);
     if (signal != 0) Signal(signal);
-    if (step != LineEditor::Step::kEditing) line_typed_before_ = origin != Origin::kTyped;
+    if (step != LineEditor::Step::kEditing) line_typed_before_ = origin != Origin::kTyped && origin != Origin::kEchoed;
     return step;
 }
 

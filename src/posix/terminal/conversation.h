@@ -82,6 +82,10 @@ public:
     // and what the prompt's line shows.
     void Output(const char* bytes, std::size_t size);
 
+    // Whether a read takes all the keys that wait, as the terminal hands
+    // them over where it does not edit lines; otherwise a byte at a time,
+    // so that the keys after the lines taken stay for the shell.
+    bool TakesAllThatWaits() const { return edits() && !editor_.EditsLines(); }
     // Bytes read from the terminal at `now`: answers taken, keys kept.
     void Received(Milliseconds now, const char* bytes, std::size_t size, Reading reading);
     // Edits the keys kept until a line is ready, copied into `buffer` (at
@@ -110,15 +114,19 @@ private:
     // (the block measured near the window's edge); every answer in.
     enum class Phase { kSilent, kReady, kAsked, kAskedAgain, kMeasured };
     // Where a key comes from: typed while the program runs, to be edited;
-    // or typed before, edited and shown by the terminal itself, one of its
-    // keys or the mark that an end of file left in its line (a NUL).
-    enum class Origin : unsigned char { kTyped, kShown, kEndOfFile };
+    // typed while it runs where lines are not edited, a line of its own
+    // shown as it came, as the terminal shows it, and then maybe output
+    // written after it; or typed before, edited and shown by the terminal
+    // itself, one of its keys or the mark that an end of file left in its
+    // line (a NUL).
+    enum class Origin : unsigned char { kTyped, kEchoed, kEchoedBeforeOutput, kShown, kEndOfFile };
     static constexpr std::size_t kKeysSize = 4096;
     static constexpr std::size_t kKeysRoom = kKeysSize + TerminalReplies::kMaxHeld + 1;
 
     void GoesOut(Milliseconds now);
     bool Take(char byte);
     void Keep(const char* keys, std::size_t size, Origin origin);
+    void KeepTyped(const char* keys, std::size_t size);
     bool TypedSinceQuiet(unsigned char key) const;
     void Retype(std::size_t at);
     void MoveKeys(std::size_t at, long by);

@@ -42,6 +42,8 @@ public:
     Step Key(unsigned char typed, Outbox& echo, int& signal);
     // The signal that `key` sends as the user's settings have it, or 0.
     int SignalOf(unsigned char key) const;
+    // Whether lines are edited (ICANON); otherwise each key is a line.
+    bool EditsLines() const { return Local(ICANON); }
     // The line that is ready, its end included (none after end of file).
     const char* line() const { return line_; }
     std::size_t size() const { return size_; }
