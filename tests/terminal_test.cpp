@@ -822,9 +822,12 @@ TEST(TerminalTest, ReadInTheBackgroundWithStopsIgnoredFails) {
     run.bg_after_stop = true;
     run.terminal.start_row = 5;
     const TerminalSession session = RunInTerminal(run);
-    const std::string failed = "\nchessboard: read error: Input/output error\n";
-    ASSERT_GE(session.drawn.size(), failed.size()) << Visible(session.drawn);
-    EXPECT_EQ(session.drawn.substr(session.drawn.size() - failed.size()), failed) << Visible(session.drawn);
+    // The last line says why, in the C library's words (EIO), after the
+    // line end that an ended input writes.
+    const std::string failed = "\n\nchessboard: read error: ";
+    const std::size_t at = session.drawn.rfind(failed);
+    ASSERT_NE(at, std::string::npos) << Visible(session.drawn);
+    EXPECT_EQ(session.drawn.find('\n', at + failed.size()), session.drawn.size() - 1) << Visible(session.drawn);
     EXPECT_EQ(session.status, 1);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_EQ(session.left_for_shell, "");
