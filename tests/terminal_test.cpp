@@ -104,8 +104,7 @@ TEST(TerminalTest, EachCharsetGetsItsOwnBytes) {
         EXPECT_EQ(session.drawn, c.menu + "2\n" + c.board);
         EXPECT_EQ(session.status, 0);
     }
-    if (kLocales.empty())
-        GTEST_SKIP() << "no locales could be made here (Debian: locales): only the C locale was tried";
+    if (kLocales.empty()) GTEST_SKIP() << CHESSBOARD_NO_LOCALES ": only the C locale was tried";
 }
 
 // What a failure prints of the program's bytes reaches the developer's
@@ -309,8 +308,7 @@ int Count(const std::string& text, const std::string& part) {
 
 TEST_P(PlayedTerminalTest, EveryBoardRowIsSixteenColumns) {
     const Played& played = GetParam();
-    if (std::string(played.locale) != "C.UTF-8" && kLocales.empty())
-        GTEST_SKIP() << "no locales could be made here (Debian: locales)";
+    if (std::string(played.locale) != "C.UTF-8" && kLocales.empty()) GTEST_SKIP() << CHESSBOARD_NO_LOCALES;
     TerminalRun run;
     run.environment = {std::string("LC_ALL=") + played.locale, "LOCPATH=" + kLocales, "TERM=xterm"};
     run.keys = "2\r";
@@ -722,7 +720,7 @@ TEST(TerminalTest, AChoiceTypedBeforeTheAnswersWaitsForThem) {
 // Where the charset has no full block, nothing is measured: the board waits
 // for no answer beyond those the terminal gives at once.
 TEST(TerminalTest, NoWaitWhereNothingIsMeasured) {
-    if (kLocales.empty()) GTEST_SKIP() << "no locales could be made here (Debian: locales)";
+    if (kLocales.empty()) GTEST_SKIP() << CHESSBOARD_NO_LOCALES;
     for (const char* locale : {"zh_CN.GB2312", "en_US.ISO-8859-1"}) {
         SCOPED_TRACE(locale);
         TerminalRun run;
@@ -991,7 +989,7 @@ TEST_P(QuirkyTerminalTest, ActsAsADumbTerminalWould) {
     const Quirk& quirk = GetParam();
     TerminalRun run = quirk.run;
     if (run.environment.empty()) run.environment = kUtf8;
-    if (run.environment != kUtf8 && kLocales.empty()) GTEST_SKIP() << "no locales could be made here (Debian: locales)";
+    if (run.environment != kUtf8 && kLocales.empty()) GTEST_SKIP() << CHESSBOARD_NO_LOCALES;
     const TerminalSession session = RunInTerminal(run);
     ASSERT_GE(session.screen.size(), quirk.screen_ending.size()) << Visible(session.screen);
     EXPECT_EQ(session.screen.substr(session.screen.size() - quirk.screen_ending.size()), quirk.screen_ending)

@@ -281,8 +281,7 @@ class XTerminalTest : public testing::TestWithParam<Terminal> {};
 TEST_P(XTerminalTest, BoardIsSixteenColumnsWithAlignedSquares) {
     const Terminal& terminal = GetParam();
     ASSERT_FALSE(XServer::display().empty()) << "Xvfb did not start";
-    if (std::string(terminal.locale) != "C.UTF-8" && kLocales.empty())
-        GTEST_SKIP() << "no locales could be made here (Debian: locales)";
+    if (std::string(terminal.locale) != "C.UTF-8" && kLocales.empty()) GTEST_SKIP() << CHESSBOARD_NO_LOCALES;
     const TempFolder folder;
     const std::string picture = folder / "screen.pgm";
     const std::string failure = RunAndShoot(terminal, "2", picture);
