@@ -64,6 +64,16 @@ void SendSignal(int terminal, const Child& child, int signal) {
     kill(job > 0 ? -job : child.pid(), signal);
 }
 
+// Until the program has made the terminal quiet (line editing off), or the
+// patience has run out.
+void AwaitQuiet(int own_side) {
+    const auto deadline = Clock::now() + kPatience;
+    termios settings{};
+    while (tcgetattr(own_side, &settings) == 0 && (settings.c_lflag & ICANON) != 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Until the program waits to write, or the patience has run out: as Linux
 // shows its system call (/proc/PID/syscall), it polls two streams, its
 // output and the terminal, with no time limit, as it does while its output
@@ -666,9 +676,14 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
         if (going && run.typed_ahead.back() == '\x04') going = poll(&taken, 1, 10000) == 1;
         if (run.typed_ahead_unsignalled && known) tcsetattr(own_side, TCSANOW, &before);
     }
+    if (run.signal_held_from_start != 0 && known) tcflow(own_side, TCOOFF);
     const auto start = Clock::now();
     going = going && write(go, "!", 1) == 1;
     close(go);
+    if (going && run.signal_held_from_start != 0) {
+        AwaitQuiet(own_side);
+        SendSignal(terminal, child, run.signal_held_from_start);
+    }
 
     const bool elsewhere = run.output != Output::kTerminal;
     const int shown = elsewhere ? pipe_ends[0] : terminal;

@@ -70,6 +70,10 @@ struct TerminalRun {
     // held as Ctrl-S holds it, the keys typed, and this signal sent once
     // the program waits to write their echo: it comes while output waits.
     int signal_while_held = 0;
+    // The terminal's output held from the start, as Ctrl-S holds it, and
+    // this signal sent once the program has made the terminal quiet: it
+    // comes while the program's first output waits. Nothing comes out.
+    int signal_held_from_start = 0;
     bool background = false;     // started as a background job (`chessboard &`), then fg
     bool bg_after_stop = false;  // let go on in the background (bg) at the first stop, then fg
     std::string shell;           // run as `sh -c SHELL chessboard`: "$0" is the program

@@ -832,6 +832,39 @@ TEST(TerminalTest, ReadInTheBackgroundWithStopsIgnoredFails) {
     EXPECT_LT(session.cpu.count(), 500);
 }
 
+// The same with standard input elsewhere (`chessboard </dev/null`), the
+// terminal's output held from the start: the program's first output waits,
+// and a signal sent once the terminal is quiet ends the program all the
+// same, with the settings back.
+TEST(TerminalTest, SignalWhileCtrlSHoldsTheOutputOfInputElsewhere) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.stdin_path = "/dev/null";
+    run.signal_held_from_start = SIGTERM;
+    run.prompt = "";  // nothing comes out
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.status, -1);
+    EXPECT_EQ(session.signal, SIGTERM);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_LT(session.until_end.count(), 3000);
+}
+
+// Keys waiting in the terminal when standard input is elsewhere are the
+// shell's: the program asks that terminal nothing, since the answers
+// would queue behind the keys, and leaves them.
+TEST(TerminalTest, KeysWaitingWithInputElsewhereAreLeft) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.stdin_path = "/dev/null";
+    run.typed_ahead = "echo LEFT\r";
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_EQ(session.drawn, "echo LEFT\n" + kUtf8Menu + "\n");
+    EXPECT_EQ(session.questions, 0);
+    EXPECT_EQ(session.status, 1);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "echo LEFT\n");
+}
+
 // Stopped and then brought back to the foreground (fg): the settings are
 // as they were while it is stopped, and the menu takes the choice as ever.
 // Ctrl-Z, SIGTTIN or SIGTTOU stops it once the answers are in, and after

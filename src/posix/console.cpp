@@ -184,14 +184,16 @@ void TakeSignal(Console& console) {
     Flush(console);
 }
 
-// While Ctrl-S holds the terminal's output, the keys are read: a signal
-// key still acts (and lets the output go on), and so does a signal sent,
-// once nothing can be written.
+// While Ctrl-S holds the terminal's output, a signal sent is taken, once
+// nothing can be written; and where the terminal is the input, its keys
+// are read, so that a signal key still acts (and lets the output go on).
 void UntilWritable(Console& console) {
-    if (!console.talk.edits()) return;
+    if (!console.talk.active()) return;
+    // The keys are read only where they are the program's input.
+    const nfds_t streams_polled = console.talk.edits() ? 2 : 1;
     for (;;) {
         pollfd streams[2] = {{STDOUT_FILENO, POLLOUT, 0}, {console.channel, POLLIN, 0}};
-        const int ready = poll(streams, 2, TerminalSettings::Noted() != 0 ? 0 : -1);
+        const int ready = poll(streams, streams_polled, TerminalSettings::Noted() != 0 ? 0 : -1);
         if (ready < 0 && errno != EINTR) return;
         if (ready > 0 && (streams[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
         if (ready <= 0) {
@@ -253,6 +255,13 @@ bool Begin(Console& console, const Measurement& what) {
     bool is_input = false;
     const int channel = AnswerChannel(is_input);
     if (channel < 0) return false;
+    // Keys waiting in a terminal that is not the input are another
+    // program's (the shell's): the answers would queue behind them, and
+    // reading up to the answers would take them. Such a terminal is not asked.
+    if (!is_input && Waiting(channel) > 0) {
+        close(channel);
+        return false;
+    }
     if (!TerminalSettings::Save(channel) ||
         !console.talk.Begin(Opening{TerminalSettings::saved(), WindowSize{window.ws_row, window.ws_col}, is_input},
                             what)) {

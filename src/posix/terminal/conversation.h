@@ -100,7 +100,9 @@ public:
     void AwaitBegins();
     Milliseconds AwaitFor(Milliseconds now) const;
     // The program is back after a stop: the prompt's line shown anew.
-    void Resumed() { editor_.Redraw(outbox_); }
+    void Resumed() {
+        if (edits()) editor_.Redraw(outbox_);
+    }
 
     Outbox& outbox() { return outbox_; }
     // The signals the keys have sent since the last call, in `out`; how many.
