@@ -5,14 +5,16 @@
 #include <chrono>
 #include <thread>
 
-// Looks a tenth of a second apart until `condition` holds or `patience`
-// has run out; whether it holds.
+// Looks `step` apart (a tenth of a second unless given) until `condition`
+// holds or `patience` has run out; whether it holds.
 template <typename Condition>
-bool Await(std::chrono::milliseconds patience, Condition condition) {
+bool Await(std::chrono::milliseconds patience,
+           Condition condition,
+           std::chrono::milliseconds step = std::chrono::milliseconds(100)) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(step);
     }
     return true;
 }

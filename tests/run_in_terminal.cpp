@@ -13,11 +13,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 
+#include "await.h"
 #include "spawn.h"
+#include "system_call.h"
 
 namespace {
 
@@ -67,28 +68,21 @@ void SendSignal(int terminal, const Child& child, int signal) {
 // Until the program has made the terminal quiet (line editing off), or the
 // patience has run out.
 void AwaitQuiet(int own_side) {
-    const auto deadline = Clock::now() + kPatience;
-    termios settings{};
-    while (tcgetattr(own_side, &settings) == 0 && (settings.c_lflag & ICANON) != 0 && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Await(
+        kPatience,
+        [own_side] {
+            termios settings{};
+            return tcgetattr(own_side, &settings) != 0 || (settings.c_lflag & ICANON) == 0;
+        },
+        std::chrono::milliseconds(1));
 }
 
-// Until the program waits to write, or the patience has run out: as Linux
-// shows its system call (/proc/PID/syscall), it polls two streams, its
-// output and the terminal, with no time limit, as it does while its output
-// is held. On x86-64, poll is call 7 and ppoll 271; on arm64, ppoll is 73.
+// Until the program waits to write, or the patience has run out: it polls
+// two streams, its output and the terminal, with no time limit, as it does
+// while its output is held.
 void AwaitWaitingToWrite(pid_t pid) {
-    const auto deadline = Clock::now() + kPatience;
-    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-    for (; Clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
-        std::ifstream call(path);
-        std::string number, streams, count, timeout;
-        call >> number >> streams >> count >> timeout;
-        if (count != "0x2") continue;
-        if (number == "7" && timeout.rfind("0xffffffff", 0) == 0) return;  // -1, as int or long
-        if ((number == "271" || number == "73") && timeout == "0x0") return;
-    }
+    Await(
+        kPatience, [pid] { return PollsWithoutLimit(std::to_string(pid), 2); }, std::chrono::milliseconds(1));
 }
 
 // The played terminal. It knows just enough of what terminals do to draw
@@ -531,12 +525,13 @@ pid_t Fork(const TerminalRun& run, int pipe_ends[2], int told, int jobs, int& te
 // Until the terminal has taken `size` bytes typed, which it holds for its
 // next reader, or the patience has run out.
 void AwaitQueued(int own_side, std::size_t size) {
-    const auto deadline = Clock::now() + kPatience;
-    int queued = 0;
-    while (ioctl(own_side, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) < size &&
-           Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Await(
+        kPatience,
+        [own_side, size] {
+            int queued = 0;
+            return ioctl(own_side, FIONREAD, &queued) != 0 || static_cast<std::size_t>(queued) >= size;
+        },
+        std::chrono::milliseconds(1));
 }
 
 // What a terminal with its own settings shows of keys typed: Enter as a

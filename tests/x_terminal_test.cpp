@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "named.h"
 #include "screenshot.h"
 #include "spawn.h"
+#include "system_call.h"
 
 namespace {
 
@@ -36,19 +36,12 @@ bool Exists(const std::string& path) {
 }
 
 // Whether the process whose number the file `pid_file` holds is waiting
-// for keys (Linux's view of a process's system call): blocked in read() on
-// its standard input, or polling one stream with no time limit, as it does
-// where it edits the keys itself. On x86-64, read is call 0, poll 7 and
-// ppoll 271; on arm64, read is 63 and ppoll 73.
+// for keys: blocked in read() on its standard input, or polling one
+// stream with no time limit, as it does where it edits the keys itself.
 bool WaitsForKeys(const std::string& pid_file) {
-    const std::string pid = CommandOutput("cat " + pid_file + " 2>/dev/null");
-    if (pid.empty()) return false;
-    std::istringstream call(CommandOutput("cat /proc/" + pid.substr(0, pid.find('\n')) + "/syscall 2>/dev/null"));
-    std::string number, first, second, third;
-    call >> number >> first >> second >> third;
-    if (number == "0" || number == "63") return first == "0x0";
-    if (number == "7") return second == "0x1" && third.rfind("0xffffffff", 0) == 0;  // -1, as int or long
-    return (number == "271" || number == "73") && second == "0x1" && third == "0x0";
+    std::string pid = CommandOutput("cat " + pid_file + " 2>/dev/null");
+    pid = pid.substr(0, pid.find('\n'));
+    return !pid.empty() && (ReadsStandardInput(pid) || PollsWithoutLimit(pid, 1));
 }
 
 // One virtual X server for all the terminals: it picks a free display itself.
