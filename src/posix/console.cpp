@@ -143,9 +143,10 @@ Heard Hear(Console& console, int timeout, Conversation::Reading reading) {
     if (ready == 0) return Heard::kTimedOut;
     if (ready < 0) return errno == EINTR ? Heard::kNothing : Heard::kFailed;
     char bytes[256];
-    const std::size_t waiting = console.talk.TakesAllThatWaits() ? Waiting(console.channel) : 1;
+    const std::size_t want =
+        console.talk.TakesAllThatWaits() ? std::clamp<std::size_t>(Waiting(console.channel), 1, sizeof bytes) : 1;
     errno = 0;
-    const ssize_t got = read(console.channel, bytes, std::min(std::max<std::size_t>(waiting, 1), sizeof bytes));
+    const ssize_t got = read(console.channel, bytes, want);
     if (got > 0) {
         console.talk.Received(Now(), bytes, static_cast<std::size_t>(got), reading);
         Flush(console);

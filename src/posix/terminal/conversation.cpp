@@ -86,8 +86,9 @@ void Conversation::Keep(const char* keys, std::size_t size, Origin origin) {
 }
 
 // Keys typed while the program runs. Where the terminal did not edit
-// lines, it would have shown each as it came, and handed it over as a line
-// of its own: so they are, at once, a signal key acting then.
+// lines, it would have shown each key as it came and handed it over as a
+// line of its own: so each is edited at once, shown now and kept as a
+// line, and a signal key acts now.
 void Conversation::KeepTyped(const char* keys, std::size_t size) {
     if (!edits() || editor_.EditsLines()) return Keep(keys, size, Origin::kTyped);
     for (std::size_t at = 0; at < size; ++at) {
