@@ -3,7 +3,10 @@
 # characters), the same in two listings: a name made of a row's bytes
 # changes from run to run and cannot be given to ctest -R.
 foreach(listing first second)
-  execute_process(COMMAND "${CTEST}" --test-dir "${BUILD}" -N OUTPUT_VARIABLE ${listing} RESULT_VARIABLE failed)
+  # Listed without ctest's commands around a run, which would empty the
+  # skip notes of the run this test is part of.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env CHESSBOARD_LISTING_TESTS=1 "${CTEST}" --test-dir "${BUILD}" -N
+                  OUTPUT_VARIABLE ${listing} RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "ctest cannot list the tests of ${BUILD}")
   endif()
