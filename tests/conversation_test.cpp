@@ -125,13 +125,11 @@ public:
 
 private:
     void Collect() {
-        int signals[Conversation::kMaxSignals];
-        const int count = conversation_.TakeSignals(signals);
-        signals_.insert(signals_.end(), signals, signals + count);
-        char piece[1024];
-        while (conversation_.outbox().size() > 0) {
-            written_.append(piece, conversation_.outbox().TakeFront(piece, sizeof piece));
+        for (int signal = conversation_.TakeSignal(); signal != 0; signal = conversation_.TakeSignal()) {
+            signals_.push_back(signal);
         }
+        written_.append(conversation_.outbox().bytes(), conversation_.outbox().size());
+        conversation_.outbox().Drop(conversation_.outbox().size());
     }
 
     Conversation conversation_;
@@ -262,8 +260,7 @@ TEST(ConversationTypedAheadTest, ALiteralCtrlCTypedAheadSendsNoSignal) {
                                    Measurement{kBlock, sizeof kBlock - 1, false}));
     conversation.Typed(TypedAhead{0, 2});
     conversation.Received(0, "\x16\x03", 2, Conversation::Reading::kMeanwhile);
-    int signals[Conversation::kMaxSignals];
-    EXPECT_EQ(conversation.TakeSignals(signals), 0);
+    EXPECT_EQ(conversation.TakeSignal(), 0);
 }
 
 // Keys read while the menu had not yet asked for its next line find room

@@ -31,8 +31,8 @@ namespace {
 
 // All that `out` holds, taken out of it.
 std::string TakeAll(Outbox& out) {
-    std::string taken(out.size(), '\0');
-    taken.resize(out.TakeFront(&taken[0], taken.size()));
+    std::string taken(out.bytes(), out.size());
+    out.Drop(taken.size());
     return taken;
 }
 
@@ -215,8 +215,8 @@ Edited ByTheProgram(const termios& settings, const std::string& prompt, const st
             std::size_t length = 0;
             const Conversation::Next next = conversation.TakeLine(line, sizeof line, length);
             echo += TakeAll(conversation.outbox());
-            int signals[Conversation::kMaxSignals];
-            (void)conversation.TakeSignals(signals);
+            while (conversation.TakeSignal() != 0) {
+            }
             if (next == Conversation::Next::kLine) edited.lines.emplace_back(line, length);
             if (next == Conversation::Next::kEnd) edited.lines.emplace_back("<end>");
             if (next == Conversation::Next::kRead) return;

@@ -60,10 +60,9 @@ TEST(GbkToTerminalTest, CharacterSplitBetweenWritesIsConvertedWhole) {
 TEST(GbkToTerminalTest, StopsBeforeAFilledSquareUntilMeasured) {
     GbkToTerminal converter;
     ASSERT_TRUE(converter.Open("UTF-8"));
-    converter.AwaitAdvance();
     char out[GbkToTerminal::kMaxOutput];
     const char text[] = "ab\xA8\x80 \xA8\x80";
-    GbkToTerminal::Converted converted = converter.Convert(text, 6, out);
+    GbkToTerminal::Converted converted = converter.Convert(text, 6, out, true);
     EXPECT_EQ(converted.taken, 2u);
     EXPECT_EQ(std::string(out, converted.length), "ab");
     converter.SetBlockAdvance(2);
@@ -71,10 +70,9 @@ TEST(GbkToTerminalTest, StopsBeforeAFilledSquareUntilMeasured) {
     EXPECT_EQ(converted.taken, 3u);
     EXPECT_EQ(std::string(out, converted.length), "\xE2\x96\x88 ");
 
-    converter.AwaitAdvance();
-    converted = converter.Convert(text + 5, 1, out);  // half a square: held as a character cut off
+    converted = converter.Convert(text + 5, 1, out, true);  // half a square: held as a character cut off
     EXPECT_EQ(converted.taken, 1u);
-    converted = converter.Convert(text + 6, 1, out);
+    converted = converter.Convert(text + 6, 1, out, true);
     EXPECT_EQ(converted.taken, 0u);
     EXPECT_EQ(converted.length, 0u);
     converter.SetBlockAdvance(1);

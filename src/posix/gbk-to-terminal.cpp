@@ -78,7 +78,6 @@ std::size_t GbkToTerminal::Block(char (&out)[kMaxEncoded]) {
 }
 
 void GbkToTerminal::SetBlockAdvance(int columns) {
-    advance_due_ = false;
     const int blocks = BlocksPerSquare(columns);
     if (blocks < 0) return;
     char block[kMaxEncoded];
@@ -149,7 +148,7 @@ std::size_t GbkToTerminal::Character(const char* bytes, std::size_t size, char* 
 
 // A character at a time: the filled square is recognised here and nowhere
 // else, at a character's start as the converter reads the text.
-GbkToTerminal::Converted GbkToTerminal::Convert(const char* bytes, std::size_t size, char* out) {
+GbkToTerminal::Converted GbkToTerminal::Convert(const char* bytes, std::size_t size, char* out, bool stop_at_square) {
     char input[kMaxPending + kMaxInput];
     const std::size_t pending = pending_size_;
     std::memcpy(input, pending_, pending);
@@ -159,7 +158,7 @@ GbkToTerminal::Converted GbkToTerminal::Convert(const char* bytes, std::size_t s
     std::size_t length = 0;
     for (std::size_t at = 0; at < input_size;) {
         const bool filled = at + 1 < input_size && std::memcmp(input + at, kGbkBlock, 2) == 0;
-        if (filled && advance_due_) {  // the square waits for the measure
+        if (filled && stop_at_square) {  // the square waits for the measure
             pending_size_ = at < pending ? pending : 0;
             return Converted{at < pending ? 0 : at - pending, length};
         }

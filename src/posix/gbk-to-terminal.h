@@ -7,16 +7,16 @@
 
 #include <cstddef>
 
+#include "posix/terminal/loop.h"
+
 // Turns a stream of GBK bytes, which may arrive a piece at a time, into the
 // charset of the current locale (LC_CTYPE).
 class GbkToTerminal {
 public:
-    static constexpr std::size_t kMaxInput = 1024;
-    static constexpr std::size_t kMaxPending = 1;
-    // A character is encoded in at most kMaxEncoded bytes, and a full block
-    // may be written twice: each input byte makes at most this many.
-    static constexpr std::size_t kMaxEncoded = 16;
-    static constexpr std::size_t kMaxOutput = kMaxEncoded * (kMaxInput + kMaxPending);
+    static constexpr std::size_t kMaxInput = kConvertInput;
+    static constexpr std::size_t kMaxPending = kConvertPending;
+    static constexpr std::size_t kMaxEncoded = ::kMaxEncoded;
+    static constexpr std::size_t kMaxOutput = kConvertOutput;
 
     // Prepares to write to a terminal whose charset is `codeset`
     // (nl_langinfo(CODESET)); a C locale's ASCII is taken for UTF-8, and
@@ -39,20 +39,18 @@ public:
     // block decides (BlocksPerSquare); an advance that tells nothing
     // changes nothing.
     void SetBlockAdvance(int columns);
-    // The terminal is being asked for that advance: conversion stops before
-    // the next filled square until SetBlockAdvance.
-    void AwaitAdvance() { advance_due_ = true; }
 
-    // What one call converted: the input bytes taken, all of them unless a
-    // filled square came while the advance is due, and the output's length.
+    // What one call converted: the input bytes taken, all of them unless it
+    // stopped at a filled square, and the output's length.
     struct Converted {
         std::size_t taken, length;
     };
     // Converts `size` more bytes, at most kMaxInput, into `out`, which has
-    // room for kMaxOutput. A character split between two calls is converted
-    // whole in the second; a byte that is no GBK, and a character that the
-    // charset lacks, become "?".
-    Converted Convert(const char* bytes, std::size_t size, char* out);
+    // room for kMaxOutput; if `stop_at_square`, only those before the next
+    // filled square (while the terminal is being asked for the advance). A
+    // character split between two calls is converted whole in the second; a
+    // byte that is no GBK, and a character that the charset lacks, become "?".
+    Converted Convert(const char* bytes, std::size_t size, char* out, bool stop_at_square = false);
 
 private:
     // What iconv_open returned, or null if it could not convert.
@@ -70,7 +68,6 @@ private:
     iconv_t to_terminal_ = nullptr;  // UTF-8 to the terminal's charset, unless that is UTF-8
     bool utf8_terminal_ = false;
     bool gbk_terminal_ = false;
-    bool advance_due_ = false;
     char filled_[2 * kMaxEncoded] = {};  // a filled square, as the terminal gets it
     std::size_t filled_size_ = 0;
     char pending_[kMaxPending] = {};  // the start of a character cut off by the last call

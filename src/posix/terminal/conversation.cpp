@@ -16,6 +16,10 @@ const Milliseconds kMostGrace = 250;  // past the patience, at most
 bool Conversation::Begin(const Opening& opening, const Measurement& what) {
     replies_.Clear(opening.window);
     if (what.glyph_size > kMaxGlyph) return false;
+    // Keys waiting in a terminal that is not the input are another
+    // program's (the shell's): the answers would queue behind them, and
+    // reading up to the answers would take them. Such a terminal is not asked.
+    if (!opening.edits && opening.waiting > 0) return false;
     edits_ = opening.edits;
     saved_ = opening.settings;
     if (what.glyph_size > 0) std::memcpy(glyph_, what.glyph, what.glyph_size);
@@ -33,7 +37,8 @@ bool Conversation::Begin(const Opening& opening, const Measurement& what) {
     return true;
 }
 
-void Conversation::Typed(const TypedAhead& typed) {
+void Conversation::Typed(const TypedAhead& counted) {
+    const TypedAhead typed = edits_ ? counted : TypedAhead{0, 0};
     in_lines_ = typed.in_lines;
     waiting_ = typed.waiting;
     lines_taken_ = in_lines_ == 0;  // no whole line to take: nothing typed ahead is edited again
@@ -260,9 +265,10 @@ Milliseconds Conversation::AwaitFor(Milliseconds now) const {
     return std::max(until - elapsed, Milliseconds{0});
 }
 
-int Conversation::TakeSignals(int (&out)[kMaxSignals]) {
-    const int count = signal_count_;
-    std::copy(signals_, signals_ + count, out);
-    signal_count_ = 0;
-    return count;
+int Conversation::TakeSignal() {
+    if (signal_count_ == 0) return 0;
+    const int signal = signals_[0];
+    std::copy(signals_ + 1, signals_ + signal_count_, signals_);
+    --signal_count_;
+    return signal;
 }

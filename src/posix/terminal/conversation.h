@@ -21,19 +21,19 @@
 #include <cstddef>
 
 #include "posix/terminal/line-editor.h"
+#include "posix/terminal/loop.h"
 #include "posix/terminal/outbox.h"
 #include "posix/terminal/questions.h"
 #include "posix/terminal/replies.h"
 
-// Times are milliseconds on a clock that never goes back.
-using Milliseconds = long;
-
-// What the shell found as it began: the user's settings, the window, and
-// whether standard input is the terminal, whose keys are then edited here.
+// What the shell found as it began: the user's settings, the window,
+// whether standard input is the terminal, whose keys are then edited here,
+// and how many bytes the terminal held unread.
 struct Opening {
     termios settings;
     WindowSize window;
     bool edits;
+    std::size_t waiting = 0;
 };
 
 // Keys typed before the start, counted as the terminal held them: while it
@@ -60,7 +60,7 @@ public:
     // an answer's.
     void SetKeys(KeyCharset charset) { replies_.SetKeys(charset); }
     // Begins asking `what`; false, with nothing begun, if it cannot be
-    // asked. Then, if the keys are edited here, TypedAhead.
+    // asked. Then TypedAhead, counted where the keys are edited here.
     bool Begin(const Opening& opening, const Measurement& what);
     void Typed(const TypedAhead& typed);
     // The end: nothing more is asked or awaited.
@@ -68,8 +68,9 @@ public:
     // Begun and not ended, whether or not answers are still due.
     bool active() const { return phase_ != Phase::kSilent; }
     bool edits() const { return active() && edits_; }
-    // The question is still to go out.
-    bool question_ready() const { return phase_ == Phase::kReady; }
+    // Whether Ctrl-S holds the terminal's output and a signal key lets it
+    // go on (IXON).
+    bool HoldsOutput() const { return (saved_.c_iflag & IXON) != 0; }
 
     // The question copied into `out` (room for kQuestionSize) if it may go
     // out now, ahead of the output: its length, and the patience starts.
@@ -105,8 +106,8 @@ public:
     }
 
     Outbox& outbox() { return outbox_; }
-    // The signals the keys have sent since the last call, in `out`; how many.
-    int TakeSignals(int (&out)[kMaxSignals]);
+    // The next signal the keys have sent, or 0.
+    int TakeSignal();
     // The full block's advance (0, 1 or 2 columns; -1 if it cannot be told).
     int advance() const { return phase_ == Phase::kMeasured ? advance_ : -1; }
     const ColourAnswers& colours() const { return replies_.answers().colours; }

@@ -24,13 +24,12 @@ public:
     }
     bool HasRoomForAKey() const { return kSize - size_ >= kMostOfOneKey; }
     std::size_t size() const { return size_; }
-    // Moves the first bytes, at most `most` of them, into `out`; how many.
-    std::size_t TakeFront(char* out, std::size_t most) {
-        const std::size_t taken = size_ < most ? size_ : most;
-        std::memcpy(out, bytes_, taken);
+    const char* bytes() const { return bytes_; }
+    // The first `written` bytes have gone out.
+    void Drop(std::size_t written) {
+        const std::size_t taken = size_ < written ? size_ : written;
         std::memmove(bytes_, bytes_ + taken, size_ - taken);
         size_ -= taken;
-        return taken;
     }
 
 private:
