@@ -55,7 +55,8 @@ void AskTerminal(Console& console) {
     const std::size_t waiting = Waiting(channel);
     if (!TerminalSettings::Save(channel) ||
         !console.session.Begin(
-            Opening{TerminalSettings::saved(), WindowSize{window.ws_row, window.ws_col}, is_input, waiting}, block,
+            Opening{TerminalSettings::saved(), WindowSize{window.ws_row, window.ws_col}, is_input, waiting},
+            block,
             block_size)) {
         if (!is_input) close(channel);
         return;
@@ -93,14 +94,18 @@ void console::Open() {
                              TerminalEnvironment{nullptr, false, false, false});
         return;
     }
-    const TerminalEnvironment environment{std::getenv("TERM"), std::getenv("STY") != nullptr,
-                                          std::getenv("KONSOLE_VERSION") != nullptr, std::getenv("TMUX") != nullptr};
+    const TerminalEnvironment environment{std::getenv("TERM"),
+                                          std::getenv("STY") != nullptr,
+                                          std::getenv("KONSOLE_VERSION") != nullptr,
+                                          std::getenv("TMUX") != nullptr};
     (void)std::setlocale(LC_CTYPE, "");  // if it fails, the C locale stands, taken for UTF-8
     GbkToTerminal& converter = console.system.converter;
     // If the C library cannot convert, the bytes go out as they are.
     const bool converting = converter.Open(nl_langinfo(CODESET));
     // The keys come in the same charset: no byte of a character is an answer's.
-    const KeyCharset keys = converter.Utf8() ? KeyCharset::kUtf8 : converter.Gbk() ? KeyCharset::kGbk : KeyCharset::kOther;
+    const KeyCharset keys = converter.Utf8()  ? KeyCharset::kUtf8
+                            : converter.Gbk() ? KeyCharset::kGbk
+                                              : KeyCharset::kOther;
     console.session.Open(Session::Streams{true, keyboard, converting, HasTrueColour(), keys}, environment);
     AskTerminal(console);
 }

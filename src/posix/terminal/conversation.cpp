@@ -98,7 +98,9 @@ void Conversation::KeepTyped(const char* keys, std::size_t size) {
     if (!edits() || editor_.EditsLines()) return Keep(keys, size, Origin::kTyped);
     for (std::size_t at = 0; at < size; ++at) {
         int signal = 0;
-        const LineEditor::Step step = editor_.Key(static_cast<unsigned char>(keys[at]), outbox_, signal);
+        const auto key = static_cast<unsigned char>(keys[at]);
+        if (editor_.SignalOf(key) != 0) FlushEcho();
+        const LineEditor::Step step = editor_.Key(key, outbox_, signal);
         if (signal != 0) Signal(signal);
         if (step == LineEditor::Step::kLine) Keep(editor_.line(), editor_.size(), Origin::kEchoed);
         editor_.NextLine();
@@ -193,14 +195,23 @@ void Conversation::SignalKeysFrom(std::size_t from) {
             continue;
         }
         int signal = 0;
+        FlushEcho();
         editor_.Key(key, outbox_, signal);
         MoveKeys(at + 1, -1);
         Signal(signal);
     }
 }
 
+// A signal key flushes the output that the terminal has not shown yet, as
+// the terminal does unless NOFLSH is set: the echo held back by Ctrl-S.
+void Conversation::FlushEcho() {
+    if ((saved_.c_lflag & NOFLSH) == 0) outbox_.Drop(unshown_);
+    unshown_ = 0;
+}
+
 void Conversation::Received(Milliseconds now, const char* bytes, std::size_t size, Reading reading) {
-    if (keys_at_ > 0) {  // the keys already edited make room for these
+    unshown_ = outbox_.size();  // still to be written when these keys came
+    if (keys_at_ > 0) {         // the keys already edited make room for these
         MoveKeys(keys_at_, -static_cast<long>(keys_at_));
         keys_at_ = 0;
     }
@@ -211,6 +222,7 @@ void Conversation::Received(Milliseconds now, const char* bytes, std::size_t siz
     }
     last_byte_ = now - start_;
     if (reading == Reading::kMeanwhile && edits()) SignalKeysFrom(from);
+    unshown_ = 0;
 }
 
 // The next kept key, edited, or taken as the terminal had edited it.

@@ -136,6 +136,7 @@ private:
     bool Asked() const;
     void Answered();
     void SignalKeysFrom(std::size_t from);
+    void FlushEcho();
     void Signal(int signal);
     LineEditor::Step TakeKey();
 
@@ -163,6 +164,7 @@ private:
     bool lines_taken_ = false;        // every whole line has been read
     unsigned char last_shown_ = 0;    // the last key of them read
     bool line_typed_before_ = false;  // the last line handed over was ended so
+    std::size_t unshown_ = 0;         // the outbox's bytes from before the keys being received
 };
 
 #endif

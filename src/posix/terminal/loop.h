@@ -27,25 +27,25 @@ enum class Stream { kOutput, kInput, kTerminal };
 // What the shell is to do.
 struct Action {
     enum class Kind {
-        kDone,         // nothing more for this request
-        kWrite,        // write `bytes`, `size` of them, to `stream` (at most once)
-        kRead,         // read `into`, at most `size` bytes, from `stream`; if
-                       // `all_waiting`, as many as the stream holds, at least 1
-        kWait,         // wait until `stream` may be read (`input`), standard
-                       // output written (`output`), or `timeout` (-1: none)
-        kConvert,      // convert `size` GBK bytes at `bytes` into `into`,
-                       // stopping before a filled square if `stop_at_square`
-        kSetAdvance,   // the board may go out: each full block advances
-                       // `advance` columns (-1: as the C library says)
-        kSignal,       // send `signal` to the job, the held output let go
-                       // on first if `restart_output`
-        kTakeNoted,    // take the signal noted, the settings as they were
-        kInForeground, // report whether the program is in the terminal's foreground
-        kStopToRead,   // stop as a read in the background would
-        kReadStopped,  // read the terminal as the kernel reads it for a
-                       // program in its background with nothing to stop it
-        kQuiet,        // the terminal's settings quiet again, after a stop
-        kRelease,      // the terminal's settings and the signals as they were
+        kDone,          // nothing more for this request
+        kWrite,         // write `bytes`, `size` of them, to `stream` (at most once)
+        kRead,          // read `into`, at most `size` bytes, from `stream`; if
+                        // `all_waiting`, as many as the stream holds, at least 1
+        kWait,          // wait until `stream` may be read (`input`), standard
+                        // output written (`output`), or `timeout` (-1: none)
+        kConvert,       // convert `size` GBK bytes at `bytes` into `into`,
+                        // stopping before a filled square if `stop_at_square`
+        kSetAdvance,    // the board may go out: each full block advances
+                        // `advance` columns (-1: as the C library says)
+        kSignal,        // send `signal` to the job, the held output let go
+                        // on first if `restart_output`
+        kTakeNoted,     // take the signal noted, the settings as they were
+        kInForeground,  // report whether the program is in the terminal's foreground
+        kStopToRead,    // stop as a read in the background would
+        kReadStopped,   // read the terminal as the kernel reads it for a
+                        // program in its background with nothing to stop it
+        kQuiet,         // the terminal's settings quiet again, after a stop
+        kRelease,       // the terminal's settings and the signals as they were
     };
     Kind kind = Kind::kDone;
     Stream stream = Stream::kOutput;

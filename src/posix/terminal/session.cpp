@@ -311,7 +311,7 @@ bool Session::Converting(Action& action) {
     action = Do(Action::Kind::kConvert);
     action.bytes = output_.bytes() + at;
     action.size = rest < most ? rest : most;
-    action.into = piece_ + (stopped_ ? piece_size_ : asked_);
+    action.into = piece_ + asked_ + stopped_made_;
     action.stop_at_square = advance_due_;
     return true;
 }
@@ -360,9 +360,7 @@ bool Session::LineStep(Action& action) {
     std::size_t length = 0;
     switch (talk_.TakeLine(input_.room(), InputBuffer::kSize, length)) {
         case Conversation::Next::kLine:
-        case Conversation::Next::kEnd:
-            Filled(static_cast<long>(length));
-            return false;
+        case Conversation::Next::kEnd: Filled(static_cast<long>(length)); return false;
         case Conversation::Next::kFlush: return false;
         case Conversation::Next::kRead: break;
     }
@@ -509,19 +507,19 @@ void Session::ReadInput(const Outcome& outcome) {
 
 void Session::Converted(const Outcome& outcome) {
     const std::size_t taken = stopped_taken_ + outcome.taken;
-    const std::size_t made = (stopped_ ? piece_size_ - asked_ : 0) + outcome.made;
+    const std::size_t made = stopped_made_ + outcome.made;
     if (!stopped_ && outcome.taken < last_.size && asked_ == 0) {
         // The square waits for the block's advance: the answers are
         // awaited, the question sent first if it has not gone out.
         stopped_ = true;
         stopped_taken_ = taken;
-        piece_size_ = made;
+        stopped_made_ = made;
         talk_.Ask(now_);
         StartAwait();
         return;
     }
     stopped_ = false;
-    stopped_taken_ = 0;
+    stopped_taken_ = stopped_made_ = 0;
     talk_.Output(piece_ + asked_, made);
     piece_size_ = asked_ + made;
     piece_written_ = 0;

@@ -114,14 +114,14 @@ private:
 
     // The output: GBK, then a piece of it converted, with the question.
     OutputBuffer output_;
-    bool emitting_ = false;      // the output buffer goes out before the request goes on
-    std::size_t emitted_ = 0;    // its bytes converted (or written, unconverted)
+    bool emitting_ = false;    // the output buffer goes out before the request goes on
+    std::size_t emitted_ = 0;  // its bytes converted (or written, unconverted)
     char piece_[kQuestionSize + kConvertOutput] = {};
     std::size_t piece_size_ = 0, piece_written_ = 0;
-    std::size_t asked_ = 0;       // the question's bytes at the piece's start
-    bool advance_due_ = false;    // the board waits for the block's advance
-    bool stopped_ = false;        // the piece stopped at a square, the advance awaited
-    std::size_t stopped_taken_ = 0;
+    std::size_t asked_ = 0;                             // the question's bytes at the piece's start
+    bool advance_due_ = false;                          // the board waits for the block's advance
+    bool stopped_ = false;                              // the piece stopped at a square, the advance awaited
+    std::size_t stopped_taken_ = 0, stopped_made_ = 0;  // what the piece took and made before it
 
     // The input.
     InputBuffer input_;
@@ -136,8 +136,8 @@ private:
 
     // The loop's own state.
     Milliseconds now_ = 0;
-    bool noted_ = false;      // a signal noted, while the conversation is active
-    Action last_{};           // the action handed out, whose outcome comes next
+    bool noted_ = false;  // a signal noted, while the conversation is active
+    Action last_{};       // the action handed out, whose outcome comes next
     Waited waited_ = Waited::kWritable;
     Source source_ = Source::kOutbox;
     bool writable_ = false;        // a wait found the output writable
@@ -146,10 +146,10 @@ private:
     bool read_due_ = false;        // a wait found the terminal readable
     bool hung_up_ = false;         // and hung up
     Conversation::Reading reading_ = Conversation::Reading::kMeanwhile;
-    bool awaiting_ = false;        // the answers still due are awaited
-    bool held_ = false;            // the output is held and a signal waits to be taken
+    bool awaiting_ = false;  // the answers still due are awaited
+    bool held_ = false;      // the output is held and a signal waits to be taken
     Taking taking_ = Taking::kNone;
-    bool in_background_ = false;   // left in the background, with nothing to stop it
+    bool in_background_ = false;  // left in the background, with nothing to stop it
 };
 
 #endif
