@@ -23,7 +23,7 @@ Outcome Returned(long result) {
 
 }  // namespace
 
-System::Moment PosixSystem::Now() {
+Moment PosixSystem::Now() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return Moment{static_cast<Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1000000, TerminalSettings::Noted() != 0};

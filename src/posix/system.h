@@ -8,10 +8,10 @@
 #include "posix/settings.h"
 #include "posix/terminal/loop.h"
 
-class PosixSystem final : public System {
+class PosixSystem {
 public:
-    Moment Now() override;
-    Outcome Perform(const Action& action) override;
+    static Moment Now();
+    Outcome Perform(const Action& action);
 
     GbkToTerminal converter;
     TerminalSettings settings;

@@ -62,7 +62,7 @@ public:
     // Begins asking `what`; false, with nothing begun, if it cannot be
     // asked. Then TypedAhead, counted where the keys are edited here.
     bool Begin(const Opening& opening, const Measurement& what);
-    void Typed(const TypedAhead& typed);
+    void Typed(const TypedAhead& counted);
     // The end: nothing more is asked or awaited.
     void End() { phase_ = Phase::kSilent; }
     // Begun and not ended, whether or not answers are still due.

@@ -81,23 +81,23 @@ constexpr std::size_t kConvertInput = 1024;
 constexpr std::size_t kConvertPending = 1;
 constexpr std::size_t kConvertOutput = kMaxEncoded * (kConvertInput + kConvertPending);
 
-// What the loop needs of the system.
-class System {
-public:
-    // The time, and whether a signal has been noted since it was taken.
-    struct Moment {
-        Milliseconds now;
-        bool noted;
-    };
-    virtual Moment Now() = 0;
-    virtual Outcome Perform(const Action& action) = 0;
-
-protected:
-    ~System() = default;
+// What the shell tells the core before each action: the time, and
+// whether a signal has been noted since it was taken.
+struct Moment {
+    Milliseconds now;
+    bool noted;
 };
 
-class Session;
-// Performs the session's actions until the request made of it is met.
-void Run(Session& session, System& system);
+// Performs the core's actions until the request made of it is met. `Shell`
+// has `Moment Now()` and `Outcome Perform(const Action&)`; the program's
+// is PosixSystem (posix/system.h), the tests' a played one. A template,
+// not an interface: the program links no C++ runtime, which a pure
+// virtual function would need.
+template <typename Core, typename Shell>
+void Run(Core& core, Shell& shell) {
+    for (Action action = core.Next(shell.Now()); action.kind != Action::Kind::kDone; action = core.Next(shell.Now())) {
+        core.Report(shell.Perform(action));
+    }
+}
 
 #endif

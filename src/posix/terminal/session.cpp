@@ -3,13 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-void Run(Session& session, System& system) {
-    for (Action action = session.Next(system.Now()); action.kind != Action::Kind::kDone;
-         action = session.Next(system.Now())) {
-        session.Report(system.Perform(action));
-    }
-}
-
 namespace {
 
 Action Do(Action::Kind kind) {
@@ -100,7 +93,7 @@ void Session::WantEnd() {
     step_ = Step::kStart;
 }
 
-Action Session::Next(const System::Moment& moment) {
+Action Session::Next(const Moment& moment) {
     now_ = moment.now;
     noted_ = moment.noted && talk_.active();
     Action action;

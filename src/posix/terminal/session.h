@@ -59,7 +59,7 @@ public:
     void WantEnd();
 
     // The loop.
-    Action Next(const System::Moment& moment);
+    Action Next(const Moment& moment);
     void Report(const Outcome& outcome);
 
     int read_error() const { return read_error_; }
@@ -99,57 +99,52 @@ private:
     void Converted(const Outcome& outcome);
     void Filled(long size);
 
+    // Grouped by size, so that the fields pack; each says what it is for.
+    Conversation talk_;
+    OutputBuffer output_;  // GBK, waiting to be converted and shown
+    InputBuffer input_;
+    char piece_[kQuestionSize + kConvertOutput] = {};  // converted, with the question ahead
+    char keys_[256] = {};                              // read from the terminal, for the conversation
+    const char* text_ = nullptr;                       // kText: what is still to be queued
+    Action last_{};                                    // the action handed out, whose outcome comes next
+    Milliseconds now_ = 0;
+    std::size_t emitted_ = 0;  // the output buffer's bytes converted (or written, unconverted)
+    std::size_t piece_size_ = 0, piece_written_ = 0;
+    std::size_t asked_ = 0;                             // the question's bytes at the piece's start
+    std::size_t stopped_taken_ = 0, stopped_made_ = 0;  // what the piece took and made before a square
+    int read_error_ = 0, write_error_ = 0;
+    WindowColours window_colours_ = WindowColours::kAsAnswered;
+    Request request_ = Request::kNone;
+    Step step_ = Step::kDone;
+    Waited waited_ = Waited::kWritable;
+    Source source_ = Source::kOutbox;
+    Conversation::Reading reading_ = Conversation::Reading::kMeanwhile;
+    Taking taking_ = Taking::kNone;
+
     // The streams.
     bool terminal_output_ = false, keyboard_ = false, interactive_ = false;
     bool converting_ = false, dumb_ = false, truecolor_ = false;
-    WindowColours window_colours_ = WindowColours::kAsAnswered;
-    Conversation talk_;
-    int read_error_ = 0, write_error_ = 0;
-
-    // The request, and where it stands.
-    Request request_ = Request::kNone;
-    Step step_ = Step::kDone;
-    const char* text_ = nullptr;  // kText: what is still to be queued
-    bool newline_due_ = false;    // the prompt's line is to be ended first
-
-    // The output: GBK, then a piece of it converted, with the question.
-    OutputBuffer output_;
-    bool emitting_ = false;    // the output buffer goes out before the request goes on
-    std::size_t emitted_ = 0;  // its bytes converted (or written, unconverted)
-    char piece_[kQuestionSize + kConvertOutput] = {};
-    std::size_t piece_size_ = 0, piece_written_ = 0;
-    std::size_t asked_ = 0;                             // the question's bytes at the piece's start
-    bool advance_due_ = false;                          // the board waits for the block's advance
-    bool stopped_ = false;                              // the piece stopped at a square, the advance awaited
-    std::size_t stopped_taken_ = 0, stopped_made_ = 0;  // what the piece took and made before it
-
-    // The input.
-    InputBuffer input_;
-    char keys_[256] = {};  // read from the terminal, for the conversation
-
+    // The output.
+    bool newline_due_ = false;  // the prompt's line is to be ended before the text
+    bool emitting_ = false;     // the output buffer goes out before the request goes on
+    bool advance_due_ = false;  // the board waits for the block's advance
+    bool stopped_ = false;      // the piece stopped at a square, the advance awaited
     // Keys typed before the prompt came out were shown before it, Enter
     // included, so the prompt's line has no end of its own: it is ended
     // before whatever follows, as the terminal does for keys typed after it.
     bool line_begun_ = false;          // the last text handed over ended no line
     bool read_since_written_ = false;  // input taken since then
     bool typed_after_prompt_ = false;  // and some of it typed once the prompt was out
-
-    // The loop's own state.
-    Milliseconds now_ = 0;
-    bool noted_ = false;  // a signal noted, while the conversation is active
-    Action last_{};       // the action handed out, whose outcome comes next
-    Waited waited_ = Waited::kWritable;
-    Source source_ = Source::kOutbox;
+    // The loop.
+    bool noted_ = false;           // a signal noted, while the conversation is active
     bool writable_ = false;        // a wait found the output writable
     bool output_blocked_ = false;  // the last write would have blocked
     bool input_blocked_ = false;   // the last read of standard input would have
     bool read_due_ = false;        // a wait found the terminal readable
     bool hung_up_ = false;         // and hung up
-    Conversation::Reading reading_ = Conversation::Reading::kMeanwhile;
-    bool awaiting_ = false;  // the answers still due are awaited
-    bool held_ = false;      // the output is held and a signal waits to be taken
-    Taking taking_ = Taking::kNone;
-    bool in_background_ = false;  // left in the background, with nothing to stop it
+    bool awaiting_ = false;        // the answers still due are awaited
+    bool held_ = false;            // the output is held and a signal waits to be taken
+    bool in_background_ = false;   // left in the background, with nothing to stop it
 };
 
 #endif
