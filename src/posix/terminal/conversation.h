@@ -1,8 +1,8 @@
-// The conversation with the terminal, as pure logic: fed what the terminal
+// The conversation with the terminal, as pure logic, a part of the
+// console's core (session.h), which alone calls it: fed what the terminal
 // sent, the time and what the program writes, it says what to write to the
 // terminal, which signals its keys send, what line the menu gets and how
-// long to wait. It makes no system call: the POSIX console is its shell,
-// which reads, writes, waits and sets the terminal's settings as told.
+// long to wait.
 //
 // The terminal is asked once how wide it draws the full block and what its
 // colours are (questions.h). The question goes out with the first output,
@@ -47,14 +47,14 @@ class Conversation {
 public:
     // Where the keys are: a line for the menu, the end of the input, or
     // still to be read. kFlush: what the keys decided (outbox(),
-    // TakeSignals) is to be done first, and then the keys taken again:
+    // TakeSignal) is to be done first, and then the keys taken again:
     // more may have come while the echo waited to be written.
     enum class Next { kRead, kFlush, kLine, kEnd };
     // What keys read now are for: the menu's line, taken by TakeLine; or
     // they come meanwhile (answers awaited, output held), and a signal key
     // among them acts at once.
     enum class Reading { kLine, kMeanwhile };
-    static constexpr int kMaxSignals = 8;  // sent by the keys of one read, at most
+    static constexpr int kMaxSignals = 8;  // sent by the keys and not yet taken, at most
 
     // Keys come in `charset`, so that no byte of a character is taken for
     // an answer's.
