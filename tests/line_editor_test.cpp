@@ -213,13 +213,13 @@ Edited ByTheProgram(const termios& settings, const std::string& prompt, const st
         for (;;) {
             char line[LineEditor::kLineSize];
             std::size_t length = 0;
-            const Conversation::Next next = conversation.TakeLine(line, sizeof line, length);
+            const Conversation::Taken taken = conversation.TakeLine(line, sizeof line, length);
             echo += TakeAll(conversation.outbox());
             while (conversation.TakeSignal() != 0) {
             }
-            if (next == Conversation::Next::kLine) edited.lines.emplace_back(line, length);
-            if (next == Conversation::Next::kEnd) edited.lines.emplace_back("<end>");
-            if (next == Conversation::Next::kRead) return;
+            if (taken == Conversation::Taken::kLine) edited.lines.emplace_back(line, length);
+            if (taken == Conversation::Taken::kEnd) edited.lines.emplace_back("<end>");
+            if (taken == Conversation::Taken::kRead) return;
         }
     };
     for (char key : AllKeys(settings, parts)) {

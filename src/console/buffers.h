@@ -48,7 +48,7 @@ public:
         size_ = size > 0 ? static_cast<std::size_t>(size) : 0;
     }
     // The next byte (0 to 255), or console::kEndOfInput.
-    int Next() { return at_ < size_ ? static_cast<unsigned char>(bytes_[at_++]) : console::kEndOfInput; }
+    int NextByte() { return at_ < size_ ? static_cast<unsigned char>(bytes_[at_++]) : console::kEndOfInput; }
 
 private:
     char bytes_[kSize] = {};

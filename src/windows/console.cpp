@@ -210,7 +210,7 @@ int console::ReadChar() {
     Console& console = state;
     if (WriteError(console) != 0) return kEndOfInput;
     if (console.input.NeedsRead()) console.input.Filled(Read(console, console.input.room(), InputBuffer::kSize));
-    return console.input.Next();
+    return console.input.NextByte();
 }
 
 int console::ReadError() { return state.read_error; }

@@ -101,7 +101,7 @@ void Conversation::KeepTyped(const char* keys, std::size_t size) {
         const auto key = static_cast<unsigned char>(keys[at]);
         if (editor_.SignalOf(key) != 0) FlushEcho();
         const LineEditor::Step step = editor_.Key(key, outbox_, signal);
-        if (signal != 0) Signal(signal);
+        if (signal != 0) KeySent(signal);
         if (step == LineEditor::Step::kLine) Keep(editor_.line(), editor_.size(), Origin::kEchoed);
         editor_.NextLine();
     }
@@ -180,7 +180,7 @@ void Conversation::Answered() {
     replies_.Expect(reports);
 }
 
-void Conversation::Signal(int signal) {
+void Conversation::KeySent(int signal) {
     if (signal_count_ < kMaxSignals) signals_[signal_count_++] = signal;
 }
 
@@ -198,7 +198,7 @@ void Conversation::SignalKeysFrom(std::size_t from) {
         FlushEcho();
         editor_.Key(key, outbox_, signal);
         MoveKeys(at + 1, -1);
-        Signal(signal);
+        KeySent(signal);
     }
 }
 
@@ -233,28 +233,28 @@ LineEditor::Step Conversation::TakeKey() {
     const LineEditor::Step step = origin == Origin::kTyped       ? editor_.Key(key, outbox_, signal)
                                   : origin == Origin::kEndOfFile ? editor_.ShownEndOfFile()
                                                                  : editor_.Shown(key);
-    if (signal != 0) Signal(signal);
+    if (signal != 0) KeySent(signal);
     if (step != LineEditor::Step::kEditing) line_typed_before_ = origin != Origin::kTyped && origin != Origin::kEchoed;
     return step;
 }
 
-Conversation::Next Conversation::TakeLine(char* buffer, std::size_t size, std::size_t& length) {
+Conversation::Taken Conversation::TakeLine(char* buffer, std::size_t size, std::size_t& length) {
     for (;;) {
         while (keys_at_ < keys_size_) {
-            if (!outbox_.HasRoomForAKey() || signal_count_ > 0) return Next::kFlush;
+            if (!outbox_.HasRoomForAKey() || signal_count_ > 0) return Taken::kFlush;
             const LineEditor::Step step = TakeKey();
             if (step == LineEditor::Step::kEditing) continue;
             length = step == LineEditor::Step::kLine ? std::min(editor_.size(), size) : 0;
             std::memcpy(buffer, editor_.line(), length);
             editor_.NextLine();
-            return step == LineEditor::Step::kLine ? Next::kLine : Next::kEnd;
+            return step == LineEditor::Step::kLine ? Taken::kLine : Taken::kEnd;
         }
         keys_at_ = keys_size_ = 0;
         // Whole lines typed before the start that ended no line, all read
         // now, are edited first.
         if (lines_taken_ || taken_ < in_lines_ || taken_ != waiting_) {
             // The echo goes out before the next read: keys read meanwhile are edited first.
-            return outbox_.size() > 0 || signal_count_ > 0 ? Next::kFlush : Next::kRead;
+            return outbox_.size() > 0 || signal_count_ > 0 ? Taken::kFlush : Taken::kRead;
         }
         Retype(0);
     }

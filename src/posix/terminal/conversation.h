@@ -49,7 +49,7 @@ public:
     // still to be read. kFlush: what the keys decided (outbox(),
     // TakeSignal) is to be done first, and then the keys taken again:
     // more may have come while the echo waited to be written.
-    enum class Next { kRead, kFlush, kLine, kEnd };
+    enum class Taken { kRead, kFlush, kLine, kEnd };
     // What keys read now are for: the menu's line, taken by TakeLine; or
     // they come meanwhile (answers awaited, output held), and a signal key
     // among them acts at once.
@@ -91,7 +91,7 @@ public:
     void Received(Milliseconds now, const char* bytes, std::size_t size, Reading reading);
     // Edits the keys kept until a line is ready, copied into `buffer` (at
     // most `size` bytes, its length in `length`), or the input has ended.
-    Next TakeLine(char* buffer, std::size_t size, std::size_t& length);
+    Taken TakeLine(char* buffer, std::size_t size, std::size_t& length);
     // Whether the line handed over last was ended before the start, and
     // shown by the terminal then.
     bool line_typed_before() const { return line_typed_before_; }
@@ -137,7 +137,7 @@ private:
     void Answered();
     void SignalKeysFrom(std::size_t from);
     void FlushEcho();
-    void Signal(int signal);
+    void KeySent(int signal);
     LineEditor::Step TakeKey();
 
     Phase phase_ = Phase::kSilent;

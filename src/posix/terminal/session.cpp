@@ -76,7 +76,7 @@ void Session::WantChar() {
     step_ = Step::kStart;
 }
 
-int Session::Char() { return write_error_ != 0 ? console::kEndOfInput : input_.Next(); }
+int Session::Char() { return write_error_ != 0 ? console::kEndOfInput : input_.NextByte(); }
 
 void Session::WantColours() {
     request_ = Request::kColours;
@@ -352,10 +352,10 @@ bool Session::LineStep(Action& action) {
     }
     std::size_t length = 0;
     switch (talk_.TakeLine(input_.room(), InputBuffer::kSize, length)) {
-        case Conversation::Next::kLine:
-        case Conversation::Next::kEnd: Filled(static_cast<long>(length)); return false;
-        case Conversation::Next::kFlush: return false;
-        case Conversation::Next::kRead: break;
+        case Conversation::Taken::kLine:
+        case Conversation::Taken::kEnd: Filled(static_cast<long>(length)); return false;
+        case Conversation::Taken::kFlush: return false;
+        case Conversation::Taken::kRead: break;
     }
     action = WaitFor(Stream::kTerminal, true, false, -1);
     waited_ = Waited::kLine;
