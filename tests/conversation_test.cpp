@@ -65,9 +65,10 @@ const Step kNeedsAnswers{Step::kNeedsAnswers, 0};  // as `color` does
 const Step kDraws{Step::kDraws, 0};                // a filled square, and the end
 
 // The program at a UTF-8 terminal of 80 columns, which is its input: the
-// prompt is written, with the question ahead of it, as soon as something
-// shows it. The kernel has made Enter a line end before the keys come,
-// and makes each line end of the echo CR LF after.
+// prompt is written before each line is read, as the menu writes it, and
+// the question goes out when the answers are needed. The kernel has made
+// Enter a line end before the keys come, and makes each line end of the
+// echo CR LF after.
 class Program {
 public:
     explicit Program(const TypedAhead& typed = TypedAhead{0, 0}) {
@@ -76,8 +77,6 @@ public:
         EXPECT_TRUE(session_.Begin(
             Opening{UsersSettings(), WindowSize{24, 80}, true, typed.waiting}, kBlock, sizeof kBlock - 1));
         session_.Typed(typed);
-        session_.Write(kPrompt);
-        Run(session_, system_);
     }
 
     PlayedSystem& system() { return system_; }
@@ -112,8 +111,10 @@ private:
         }
     }
 
-    // The menu's line, a byte at a time as the menu takes it.
+    // The prompt, and the menu's line, a byte at a time as the menu takes it.
     void ReadLine() {
+        session_.Write(kPrompt);
+        Run(session_, system_);
         line_ = "<none>";
         std::string taken;
         for (;;) {
@@ -151,7 +152,9 @@ struct Exchange {
     std::string written = "";       // after the question and the prompt
     std::vector<int> signals = {};  // sent by the keys as they came
     std::string line = "<none>";    // the menu's line, "<none>" while more keys are needed
-    Milliseconds stop = 0;          // how long a stop lasts
+    std::vector<Milliseconds> stopped_at = {};
+    std::string unread = "";  // left for the shell
+    Milliseconds stop = 0;    // how long a stop lasts
 
     Exchange& WentOnAt(Milliseconds at) { return went_on_at = at, *this; }
     Exchange& EndedBy(int signal) { return ended_by = signal, *this; }
@@ -160,6 +163,8 @@ struct Exchange {
     Exchange& Signals(std::vector<int> sent_by_keys) { return signals = std::move(sent_by_keys), *this; }
     Exchange& Line(std::string taken) { return line = std::move(taken), *this; }
     Exchange& StopsFor(Milliseconds milliseconds) { return stop = milliseconds, *this; }
+    Exchange& StoppedAt(std::vector<Milliseconds> times) { return stopped_at = std::move(times), *this; }
+    Exchange& Leaves(std::string keys) { return unread = std::move(keys), *this; }
 };
 void PrintTo(const Exchange& row, std::ostream* out) { *out << row.name; }
 
@@ -171,11 +176,10 @@ TEST_P(ConversationTest, DecidesAsTheEventsCome) {
     for (const Sent& sent : exchange.sent) program.system().Sends(sent.at, sent.bytes);
     program.system().StopsFor(exchange.stop);
     program.Does(exchange.steps);
-    const std::string prefix = TheQuestion() + kPrompt;
-    const std::string& written = program.system().written;
-    ASSERT_EQ(written.substr(0, prefix.size()), prefix);
-    EXPECT_EQ(written.substr(prefix.size()), exchange.written);
+    EXPECT_EQ(program.system().written, exchange.written);
     EXPECT_EQ(program.system().signals, exchange.signals);
+    EXPECT_EQ(program.system().stopped_at, exchange.stopped_at);
+    EXPECT_EQ(program.system().Unread(), exchange.unread);
     EXPECT_EQ(program.line(), exchange.line);
     EXPECT_EQ(program.ended_by(), exchange.ended_by);
     EXPECT_EQ(program.system().now(), exchange.went_on_at);
@@ -186,11 +190,13 @@ TEST_P(ConversationTest, DecidesAsTheEventsCome) {
 // it too near the right edge: the cursor saved, the block between two
 // position requests, two spaces over it, the cursor back, the attributes.
 const std::string kAskedAgain = std::string("\0337\033[6n") + kBlock + "\033[6n\0338\0337  \0338\033[c";
+const std::string kQ = TheQuestion();
+const std::string kPromptAgain = std::string("\r") + kPrompt;  // after a stop
 
-// "1" Enter at once, then keys every 40 ms from `from` to `to`.
-std::vector<Sent> KeysEvery40Ms(Milliseconds from, Milliseconds to) {
+// "1" Enter at once, then a key and Enter every 40 ms from `from` to `to`.
+std::vector<Sent> LinesEvery40Ms(Milliseconds from, Milliseconds to) {
     std::vector<Sent> keys = {{0, "1\n"}};
-    for (Milliseconds at = from; at <= to; at += 40) keys.push_back(Sent{at, "a"});
+    for (Milliseconds at = from; at <= to; at += 40) keys.push_back(Sent{at, "a\n"});
     return keys;
 }
 
@@ -199,44 +205,46 @@ INSTANTIATE_TEST_SUITE_P(
     ConversationTest,
     testing::Values(
         // Every answer in: nothing more is awaited, and the block is two columns.
-        Exchange{"AnswersInTime", {{10, kTwoColumns}, {20, "3\n"}}, {kReadsLine, kDraws}}
-            .WentOnAt(20)
+        Exchange{"AnswersInTime", {{20, "3\n"}, {25, kTwoColumns}}, {kReadsLine, kDraws}}
+            .WentOnAt(25)
             .Advance(2)
-            .Writes("3\n[]\n")
+            .Writes(kPrompt + std::string("3\n") + kQ + "[]\n")
             .Line("3\n"),
         // Nothing comes: the wait lasts the patience, counted from the
         // question, and the block's width is the C library's.
         Exchange{"NoAnswerWaitsThePatience", {{400, "3\n"}}, {kReadsLine, kDraws}}
-            .WentOnAt(1000)
+            .WentOnAt(1400)
             .Advance(-1)
-            .Writes("3\n[]\n")
+            .Writes(kPrompt + std::string("3\n") + kQ + "[]\n")
             .Line("3\n"),
-        // Past the patience, only what has come is read.
-        Exchange{"NoAnswerPastThePatience", {{1500, "3\n"}}, {kReadsLine, kDraws}}
+        // Past the patience, only what has come is read: the board does not
+        // wait again after `color` waited.
+        Exchange{"NoAnswerPastThePatience", {{400, "3\n"}}, {kReadsLine, kNeedsAnswers, At(1500), kDraws}}
             .WentOnAt(1500)
             .Advance(-1)
-            .Writes("3\n[]\n")
+            .Writes(kPrompt + std::string("3\n") + kQ + "[]\n")
             .Line("3\n"),
         // An answer cut off at the patience's end is waited for a little
         // longer, while bytes still come, and read whole.
         Exchange{"AnswerSplitAtThePatiencesEnd", {{990, "\033[5;11R\033[5;13R\033[?6"}}, {kDraws}}
             .WentOnAt(1040)
             .Advance(-1)
-            .Writes("[]\n"),
+            .Writes(kQ + "[]\n"),
         Exchange{"AnswerEndedJustAfterThePatience", {{990, "\033[5;11R\033[5;13R\033[?6"}, {1030, "2c"}}, {kDraws}}
             .WentOnAt(1030)
             .Advance(2)
-            .Writes("[]\n"),
+            .Writes(kQ + "[]\n"),
         // Bytes that keep coming (a long paste) are read at most a quarter
         // of a second past the patience.
-        Exchange{"GraceHasAnEnd", KeysEvery40Ms(960, 1400), {kReadsLine, kNeedsAnswers}}
+        Exchange{"GraceHasAnEnd", LinesEvery40Ms(960, 1400), {kReadsLine, kNeedsAnswers}}
             .WentOnAt(1250)
-            .Writes("1\n")
-            .Line("1\n"),
+            .Writes(kPrompt + std::string("1\n") + kQ)
+            .Line("1\n")
+            .Leaves("a\na\na\na\n"),
         // A terminal that answers the attributes request and no position
         // request: nothing more can come, and the wait ends with the patience.
         Exchange{"AttributesAloneEndAtThePatience", {{10, "\033[?62c"}}, {kDraws}}.WentOnAt(1000).Advance(-1).Writes(
-            "[]\n"),
+            kQ + "[]\n"),
         // Near the right edge the block would wrap: it is measured again
         // where the cursor is then, and only that measure counts.
         Exchange{"NearTheEdgeAskedAgain",
@@ -244,71 +252,120 @@ INSTANTIATE_TEST_SUITE_P(
                  {kDraws}}
             .WentOnAt(30)
             .Advance(1)
-            .Writes(kAskedAgain + "[]\n"),
+            .Writes(kQ + kAskedAgain + "[]\n"),
         // A signal key typed while the answers are awaited acts at once;
         // its signal is taken once the wait for the answers is over.
-        Exchange{"CtrlCDuringTheWait", {{500, "\x03"}}, {kDraws}}.WentOnAt(1000).EndedBy(SIGINT).Writes("^C").Signals(
-            {SIGINT}),
+        Exchange{"CtrlCDuringTheWait", {{500, "\x03"}}, {kDraws}}
+            .WentOnAt(1000)
+            .EndedBy(SIGINT)
+            .Writes(kQ + "^C")
+            .Signals({SIGINT}),
         // A stop and then Ctrl-C in one wait: both act, in their order,
         // and the ending signal outranks the stop.
         Exchange{"StopAndCtrlCInOneWait", {{100, "\x1a"}, {200, "\x03"}}, {kDraws}}
             .WentOnAt(1000)
             .EndedBy(SIGINT)
-            .Writes("^Z^C")
+            .Writes(kQ + "^Z^C")
             .Signals({SIGTSTP, SIGINT}),
-        // Back from a stop that outlasted the patience: the prompt's line
-        // shown anew with the keys typed so far, and the answers that have
-        // come read without waiting.
-        Exchange{"BackFromAStopPastThePatience",
-                 {{100, "1"}, {150, "\x1a"}, {5100, kTwoColumns}, {5100, "\n"}},
+        // Ctrl-Z at the prompt, where no answer is due, stops the program at
+        // once; back, the prompt's line is shown anew with the keys typed so far.
+        Exchange{"StopAtThePromptTakenAtOnce",
+                 {{100, "1"}, {150, "\x1a"}, {5100, "\n"}, {5110, kTwoColumns}},
                  {kReadsLine, kDraws}}
             .StopsFor(4000)
-            .WentOnAt(5100)
+            .StoppedAt({150})
+            .WentOnAt(5110)
             .Advance(2)
-            .Writes(std::string("1^Z\r") + kPrompt + "1\n[]\n")
+            .Writes(kPrompt + std::string("1^Z") + kPromptAgain + "1\n" + kQ + "[]\n")
             .Signals({SIGTSTP})
             .Line("1\n"),
+        // A stop during the wait waits for the answers; back from it, past
+        // the patience, the answers that have come are read without waiting.
+        Exchange{"BackFromAStopPastThePatience", {{0, "3\n"}, {100, "\x1a"}, {1500, kTwoColumns}}, {kReadsLine, kDraws}}
+            .StopsFor(4000)
+            .StoppedAt({1000})
+            .WentOnAt(5000)
+            .Advance(2)
+            .Writes(kPrompt + std::string("3\n") + kQ + "^Z" + kPromptAgain + "[]\n")
+            .Signals({SIGTSTP})
+            .Line("3\n"),
         // Stopped twice: the prompt's line shown each time.
-        Exchange{"SecondStop", {{10, kTwoColumns}, {100, "\x1a"}, {300, "\x1a"}, {500, "2\n"}}, {kReadsLine}}
+        Exchange{"SecondStop", {{100, "\x1a"}, {300, "\x1a"}, {500, "2\n"}}, {kReadsLine}}
             .StopsFor(100)
+            .StoppedAt({100, 300})
             .WentOnAt(500)
-            .Writes(std::string("^Z\r") + kPrompt + "^Z\r" + kPrompt + "2\n")
+            .Writes(kPrompt + std::string("^Z") + kPromptAgain + "^Z" + kPromptAgain + "2\n")
             .Signals({SIGTSTP, SIGTSTP})
             .Line("2\n"),
-        // Keys typed among the answers wait for the menu, with the answers
-        // taken out from among them.
-        Exchange{"KeysAmongTheAnswers", {{10, "\033[5;11R3"}, {20, "\033[5;13R\n\033[?62;22c"}}, {kReadsLine, kDraws}}
+        // Keys typed among the answers are no answers: the answers are
+        // taken out from among them, and the board is drawn as measured.
+        Exchange{"KeysAmongTheAnswers",
+                 {{0, "3\n"}, {10, "\033[5;11R4"}, {20, "\033[5;13R\n\033[?62;22c"}},
+                 {kReadsLine, kDraws}}
             .WentOnAt(20)
             .Advance(2)
-            .Writes("3\n[]\n")
+            .Writes(kPrompt + std::string("3\n") + kQ + "[]\n")
             .Line("3\n"),
         // Keys read while the program waited for the answers, before the
         // menu's first line was asked for, are edited once.
         Exchange{"KeysReadBeforeTheFirstLine", {{10, "3"}, {1100, "\n"}}, {kNeedsAnswers, kReadsLine}}
             .WentOnAt(1100)
-            .Writes("3\n")
+            .Writes(kQ + kPrompt + "3\n")
             .Line("3\n"),
-        // Answers that come late, among the keys of the line itself, are
-        // never part of it, and count for the board.
-        Exchange{"LateAnswersAmongTheKeys", {{10, "4"}, {1500, kTwoColumns}, {1510, "\n"}}, {kReadsLine, kDraws}}
-            .WentOnAt(1510)
+        // A line the user has begun to type as the answers come is read
+        // whole, so that the shell never gets the rest of it; the next line
+        // is the shell's.
+        Exchange{"ABegunLineIsReadWhole",
+                 {{0, "3\n"}, {5, "ech"}, {10, kTwoColumns}, {300, "o LEFT\n"}, {400, "ls\n"}},
+                 {kReadsLine, kDraws}}
+            .WentOnAt(300)
             .Advance(2)
-            .Writes("4\n[]\n")
-            .Line("4\n")),
+            .Writes(kPrompt + std::string("3\n") + kQ + "[]\n")
+            .Line("3\n")
+            .Leaves("ls\n"),
+        // The farewell needs no answers: nothing is asked, and the keys
+        // after the choice's line are the shell's.
+        Exchange{"NothingAskedForTheFarewell", {{0, "6\necho LEFT\n"}}, {kReadsLine}}
+            .Writes(kPrompt + std::string("6\n"))
+            .Line("6\n")
+            .Leaves("echo LEFT\n"),
+        // Answers an earlier program left, which come before the question,
+        // are never keys and never this program's.
+        Exchange{"AnEarlierProgramsAnswersAreNotTheseOnes",
+                 {{0, "\033[5;79R\033[5;80R\033[?62c3\n"}, {20, kTwoColumns}},
+                 {kReadsLine, kDraws}}
+            .WentOnAt(20)
+            .Advance(2)
+            .Writes(kPrompt + std::string("3\n") + kQ + "[]\n")
+            .Line("3\n")),
     ByName());
 
 // Keys typed before the start stay in the terminal until the menu needs
 // them, and the question waits for them: its answers would queue behind.
+TEST(ConversationTypedAheadTest, NothingIsAskedWhileKeysTypedAheadWait) {
+    Program program(TypedAhead{6, 6});  // "3\nls\n", shown by the terminal
+    program.system().Sends(0, "3\nls\n");
+    program.Does({kReadsLine, kDraws});
+    EXPECT_EQ(program.line(), "3\n");
+    // The keys are not shown again; the board is drawn as the C library
+    // says, at once, and the other line is the shell's.
+    EXPECT_EQ(program.system().written, kPrompt + std::string("\n[]\n"));  // the prompt's line ended
+    EXPECT_EQ(program.system().advance, -1);
+    EXPECT_EQ(program.system().now(), 0);
+    EXPECT_EQ(program.system().Unread(), "ls\n");
+}
+
+// Once they are all read, the question goes out where it is needed.
 TEST(ConversationTypedAheadTest, TheQuestionWaitsForKeysTypedAhead) {
     Program program(TypedAhead{2, 2});  // "6\n", shown by the terminal
     program.system().Sends(0, "6\n");
     program.system().At(5);
     program.Does({kReadsLine});
     EXPECT_EQ(program.line(), "6\n");
-    // Both read: the question goes out at once, and the keys are not shown again.
-    EXPECT_EQ(program.system().written, kPrompt + TheQuestion());
-    // The patience counts from then.
+    EXPECT_EQ(program.system().written, kPrompt);
+    // The patience counts from the question.
     program.Does({kDraws});
+    EXPECT_EQ(program.system().written, kPrompt + kQ + "\n[]\n");
     EXPECT_EQ(program.system().now(), 1005);
 }
 

@@ -13,6 +13,12 @@ bool Stops(int signal) { return signal == SIGTSTP || signal == SIGTTIN || signal
 
 void PlayedSystem::Sends(Milliseconds at, const std::string& bytes) { arrivals_.push_back(Arrival{at, bytes}); }
 
+std::string PlayedSystem::Unread() const {
+    std::string unread;
+    for (const Arrival& arrival : arrivals_) unread += arrival.bytes;
+    return unread;
+}
+
 // The bytes that have come by now and are still unread.
 std::size_t PlayedSystem::Arrived() const {
     std::size_t count = 0;
@@ -41,7 +47,7 @@ Outcome PlayedSystem::Perform(const Action& action) {
         case Action::Kind::kTakeNoted:
             if (!Stops(noted_)) throw Ended{noted_, now_};
             noted_ = 0;
-            ++stops;
+            stopped_at.push_back(now_);
             now_ += stop_;
             break;
         case Action::Kind::kInForeground: outcome.yes = true; break;

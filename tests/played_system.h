@@ -29,16 +29,19 @@ public:
     // Time passes while the program is busy elsewhere.
     void At(Milliseconds at) { now_ = at > now_ ? at : now_; }
     Milliseconds now() const { return now_; }
+    // What the terminal sent that the program has not read, as the shell
+    // would get it.
+    std::string Unread() const;
 
     Moment Now() { return Moment{now_, noted_ != 0}; }
     Outcome Perform(const Action& action);
 
     // What the program did: what it wrote (a filled square as "[]"), the
-    // signals its keys sent, the stops it took, the advance it set (-3
+    // signals its keys sent, when it stopped, the advance it set (-3
     // where none), and the answers' waits, when each began and how long.
     std::string written;
     std::vector<int> signals;
-    int stops = 0;
+    std::vector<Milliseconds> stopped_at;
     int advance = -3;
     struct AnswerWait {
         Milliseconds at, timeout;

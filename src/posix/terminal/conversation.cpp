@@ -24,9 +24,8 @@ bool Conversation::Begin(const Opening& opening, const Measurement& what) {
     saved_ = opening.settings;
     if (what.glyph_size > 0) std::memcpy(glyph_, what.glyph, what.glyph_size);
     block_ = Measurement{glyph_, what.glyph_size, false};
-    int reports = 0;
-    question_size_ = Question(what, question_, reports);
-    replies_.Expect(reports);
+    question_size_ = Question(what, question_, reports_);
+    replies_.Listen(reports_ > 0);
     phase_ = Phase::kReady;
     if (edits_) {
         // The terminal turns Enter into a line end itself, quiet or not.
@@ -50,15 +49,12 @@ void Conversation::GoesOut(Milliseconds now) {
     start_ = now;
 }
 
-std::size_t Conversation::TakeQuestion(char* out, Milliseconds now) {
-    if (phase_ != Phase::kReady || taken_ < waiting_) return 0;  // its answers would queue behind those keys
-    GoesOut(now);
-    std::memcpy(out, question_, question_size_);
-    return question_size_;
-}
-
+// Not while keys typed ahead wait unread: the answers would queue behind
+// them, and reading up to the answers would take the user's lines from
+// the shell.
 void Conversation::Ask(Milliseconds now) {
-    if (phase_ != Phase::kReady) return;
+    if (phase_ != Phase::kReady || taken_ < waiting_) return;
+    replies_.Expect(reports_);
     GoesOut(now);
     outbox_.Put(question_, question_size_);
 }
@@ -134,22 +130,21 @@ bool Conversation::TypedSinceQuiet(unsigned char key) const {
 
 // One byte read: the keys it completes kept, tagged with where they come
 // from; a key typed ahead is one that the terminal held before the start.
-// True once the question may go out: the keys typed ahead are read.
-bool Conversation::Take(char byte) {
+void Conversation::Take(char byte) {
     const std::size_t from = keys_size_;
     const std::size_t position = taken_;
     char keys[TerminalReplies::kMaxHeld + 1];
     const std::size_t size = replies_.Filter(&byte, 1, keys);
     if (position >= waiting_) {
         KeepTyped(keys, size);
-        return false;
+        return;
     }
     const bool one_key = size == 1;
     const auto key = static_cast<unsigned char>(one_key ? keys[0] : 0);
     if (one_key && position >= in_lines_ && TypedSinceQuiet(key)) {
         waiting_ = position;  // what was shown ends before it
         Keep(keys, size, Origin::kTyped);
-        return true;
+        return;
     }
     ++taken_;
     last_shown_ = key;
@@ -161,7 +156,6 @@ bool Conversation::Take(char byte) {
     const std::size_t lone = all_read ? replies_.TakeLoneByte(keys + size) : 0;
     Keep(keys, size + lone, mark ? Origin::kEndOfFile : Origin::kShown);
     if (!lines_taken_ && !mark && position >= in_lines_) Retype(from);  // the begun line's first key
-    return all_read;
 }
 
 // Once every answer has come: the advance, or the question asked again.
@@ -217,9 +211,10 @@ void Conversation::Received(Milliseconds now, const char* bytes, std::size_t siz
     }
     const std::size_t from = keys_size_;
     for (std::size_t at = 0; at < size; ++at) {
-        if (Take(bytes[at])) Ask(now);
+        Take(bytes[at]);
         Answered();
     }
+    if (keys_size_ > from) last_key_ = now;
     last_byte_ = now - start_;
     if (reading == Reading::kMeanwhile && edits()) SignalKeysFrom(from);
     unshown_ = 0;
@@ -266,7 +261,20 @@ bool Conversation::Asked() const { return phase_ == Phase::kAsked || phase_ == P
 // Nothing read yet: the grace after the last byte has run out by the patience.
 void Conversation::AwaitBegins() { last_byte_ = -kGrace; }
 
+// Keys kept whose last one hands no line over: the user was typing a line
+// as the program read it.
+bool Conversation::LineBegun() const {
+    if (!edits() || !editor_.EditsLines() || keys_size_ == keys_at_) return false;
+    return !editor_.HandsOver(static_cast<unsigned char>(keys_[keys_size_ - 1]));
+}
+
 Milliseconds Conversation::AwaitFor(Milliseconds now) const {
+    const Milliseconds answers = AnswersFor(now);
+    if (answers >= 0 || !LineBegun()) return answers;
+    return std::max(last_key_ + kPatience - now, Milliseconds{0});
+}
+
+Milliseconds Conversation::AnswersFor(Milliseconds now) const {
     if (!Asked() || replies_.due() == 0) return -1;
     const Milliseconds elapsed = now - start_;
     // Past the patience, the rest of the answers is read only while it may still come.

@@ -5,14 +5,16 @@
 // long to wait.
 //
 // The terminal is asked once how wide it draws the full block and what its
-// colours are (questions.h). The question goes out with the first output,
-// and the answers are read as they come, among the keys (replies.h); only
-// an action that needs them waits, within the patience counted from the
-// question. Where standard input is the terminal, its keys are edited here
-// (line-editor.h), as the terminal would have edited them. Keys typed
-// before the start, which the terminal has edited and shown already, are
-// read as the menu needs them, and the question waits until they are read,
-// since its answers would queue behind them.
+// colours are (questions.h), when the program first needs the answers:
+// for `color`, or for the first filled square. So the farewell and the
+// end of input ask nothing, and read nothing after the choice's line.
+// The answers are read as they come, among the keys (replies.h), within
+// the patience counted from the question. Where standard input is the
+// terminal, its keys are edited here (line-editor.h), as the terminal
+// would have edited them. Keys typed before the start, which the terminal
+// has edited and shown already, are read as the menu needs them; while
+// some wait unread, nothing is asked, since the answers would queue
+// behind them.
 #ifndef CHESSBOARD_POSIX_TERMINAL_CONVERSATION_H
 #define CHESSBOARD_POSIX_TERMINAL_CONVERSATION_H
 
@@ -72,12 +74,8 @@ public:
     // go on (IXON).
     bool HoldsOutput() const { return (saved_.c_iflag & IXON) != 0; }
 
-    // The question copied into `out` (room for kQuestionSize) if it may go
-    // out now, ahead of the output: its length, and the patience starts.
-    // 0 otherwise.
-    std::size_t TakeQuestion(char* out, Milliseconds now);
-    // The question put in the outbox, unless it has gone out: an action
-    // needs the answers.
+    // The question put in the outbox, unless it has gone out or keys typed
+    // ahead still wait: an action needs the answers. The patience starts.
     void Ask(Milliseconds now);
     // The program's output as the terminal got it: where the cursor is,
     // and what the prompt's line shows.
@@ -97,7 +95,9 @@ public:
     bool line_typed_before() const { return line_typed_before_; }
 
     // A wait for the answers still due begins; then how long to wait for
-    // more at `now` (0: only for what has come), or -1: no more.
+    // more at `now` (0: only for what has come), or -1: no more. A line
+    // that the user has begun to type meanwhile is waited for too, and
+    // read whole, so that the shell never gets the rest of it.
     void AwaitBegins();
     Milliseconds AwaitFor(Milliseconds now) const;
     // The program is back after a stop: the prompt's line shown anew.
@@ -127,7 +127,7 @@ private:
     static constexpr std::size_t kKeysRoom = kKeysSize + TerminalReplies::kMaxHeld + 1;
 
     void GoesOut(Milliseconds now);
-    bool Take(char byte);
+    void Take(char byte);
     void Keep(const char* keys, std::size_t size, Origin origin);
     void KeepTyped(const char* keys, std::size_t size);
     bool TypedSinceQuiet(unsigned char key) const;
@@ -137,6 +137,8 @@ private:
     void Answered();
     void SignalKeysFrom(std::size_t from);
     void FlushEcho();
+    bool LineBegun() const;
+    Milliseconds AnswersFor(Milliseconds now) const;
     void KeySent(int signal);
     LineEditor::Step TakeKey();
 
@@ -147,8 +149,10 @@ private:
     Measurement block_{};  // the block alone, to be asked again
     char question_[kQuestionSize] = {};
     std::size_t question_size_ = 0;
+    int reports_ = 0;             // the position requests in it
     Milliseconds start_ = 0;      // when the question went out
     Milliseconds last_byte_ = 0;  // the last byte read while answers were awaited
+    Milliseconds last_key_ = 0;   // when the last key was kept
     TerminalReplies replies_;
     LineEditor editor_;
     termios saved_{};

@@ -44,6 +44,8 @@ public:
     int SignalOf(unsigned char key) const;
     // Whether lines are edited (ICANON); otherwise each key is a line.
     bool EditsLines() const { return Local(ICANON); }
+    // Whether `key`, typed, hands a line over: a line end or end of file.
+    bool HandsOver(unsigned char key) const { return EndsLine(key) || Is(key, VEOF); }
     // The line that is ready, its end included (none after end of file).
     const char* line() const { return line_; }
     std::size_t size() const { return size_; }

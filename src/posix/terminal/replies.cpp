@@ -71,6 +71,7 @@ void TerminalReplies::Expect(int reports) {
 
 void TerminalReplies::Clear(WindowSize window) {
     asked_ = answered_ = attributes_ = 0;
+    positions_ = false;
     answers_ = TerminalAnswers{};
     answers_.window = window;
     sequence_size_ = normal_size_ = 0;
@@ -111,7 +112,7 @@ TerminalReplies::Match TerminalReplies::Classify() const {
     if (form == nullptr) return Match::kNone;
     if (form->body == Body::kString) return ClassifyString();
     if (normal_size_ == 2) return Match::kIncomplete;
-    if (!IsPrivateMarker(normal_[2]) && ReportsAsked() == 0) return Match::kNone;
+    if (!IsPrivateMarker(normal_[2]) && ReportsAsked() == 0 && !positions_) return Match::kNone;
     return ClassifyControl();
 }
 
@@ -198,7 +199,7 @@ bool TerminalReplies::Discards(char byte) {
 // A string's body, without its end (BEL, bare ESC or ST), to the readers
 // of strings.
 void TerminalReplies::TakeString() {
-    if (normal_[1] != ']') return;  // no string but OSC is asked for
+    if (normal_[1] != ']' || asked_ == 0) return;  // no string but OSC is asked for, and none before a question
     const char last = normal_[normal_size_ - 1];
     const std::size_t end = last == '\a' || last == kEscape ? 1 : 2;
     ReadAnswer(AnswerShape::kString, normal_ + 2, normal_size_ - 2 - end, answers_);
@@ -215,13 +216,14 @@ void TerminalReplies::Step(char byte, char* keys, std::size_t& length) {
     switch (Classify()) {
         case Match::kIncomplete: return;
         case Match::kReport:  // its body without the final R
-            ReadAnswer(AnswerShape::kPosition, normal_ + 2, normal_size_ - 3, answers_);
+            if (asked_ > 0) ReadAnswer(AnswerShape::kPosition, normal_ + 2, normal_size_ - 3, answers_);
             sequence_size_ = 0;
             return;
         case Match::kAttributes:  // the next question's end, unless its reports are still to come
+            sequence_size_ = 0;
+            if (asked_ == 0) return;
             ++attributes_;
             if (answered_ < asked_ && answers_.reports >= reports_by_end_[answered_]) ++answered_;
-            sequence_size_ = 0;
             return;
         case Match::kString:
             TakeString();

@@ -21,8 +21,8 @@
 // ended by ST or BEL, or by a bare ESC as urxvt ends them), which no key
 // sends, are answers whenever they come; of them, the questions' readers
 // take the attributes and the OSC strings, and the rest is dropped. A cursor
-// position report (ESC [ row ; column R) is an answer once the program has
-// asked for a position, for the rest of its run, whatever came before it:
+// position report (ESC [ row ; column R) is an answer once the program is
+// to ask for a position, for the rest of its run, whatever came before it:
 // answers come late, reordered or left from an earlier program, and no key
 // can be told from them. So xterm's Ctrl-F3 (ESC [ 1 ; 5 R) counts as a
 // report then; if no position was asked (a charset without the block), it
@@ -54,6 +54,11 @@ public:
     // What the answers have told.
     const TerminalAnswers& answers() const { return answers_; }
     void SetKeys(KeyCharset charset) { charset_ = charset; }
+    // Position requests will be asked: a report is an answer from now on,
+    // though none is read until a question has gone out. Answers that come
+    // before the first question are an earlier program's, left over, and
+    // are dropped.
+    void Listen(bool positions) { positions_ = positions; }
     // One more question asked, with `reports` position requests in it.
     void Expect(int reports);
     int due() const { return asked_ - answered_; }
@@ -97,6 +102,7 @@ private:
     void TakeString();
 
     int asked_ = 0, answered_ = 0;            // questions, and attributes answers taken as theirs
+    bool positions_ = false;                  // position requests will be asked
     int attributes_ = 0;                      // attributes answers of any kind
     int reports_by_end_[kMaxQuestions] = {};  // how many reports come before each question's end
     TerminalAnswers answers_{};

@@ -286,11 +286,10 @@ bool Session::Emitting(Action& action) {
     return false;
 }
 
-// The question goes out with the first piece, ahead of it. How wide the
-// terminal draws the full block is needed before the first filled square,
-// where the conversion stops until it is known; what came before the
-// square goes out with it, unless the question is in the same piece and
-// must go first.
+// How wide the terminal draws the full block is needed before the first
+// filled square, where the conversion stops until it is known: the
+// question goes out then, if it has not, and what came before the square
+// goes out with it.
 bool Session::Converting(Action& action) {
     if (stopped_ && advance_due_) {
         action = Do(Action::Kind::kSetAdvance);
@@ -300,11 +299,10 @@ bool Session::Converting(Action& action) {
     const std::size_t at = emitted_ + stopped_taken_;
     const std::size_t rest = output_.size() - at;
     const std::size_t most = kConvertInput - stopped_taken_;  // the piece's own bytes
-    if (!stopped_) asked_ = talk_.TakeQuestion(piece_, now_);
     action = Do(Action::Kind::kConvert);
     action.bytes = output_.bytes() + at;
     action.size = rest < most ? rest : most;
-    action.into = piece_ + asked_ + stopped_made_;
+    action.into = piece_ + stopped_made_;
     action.stop_at_square = advance_due_;
     return true;
 }
@@ -396,9 +394,10 @@ void Session::Report(const Outcome& outcome) {
             taking_ = outcome.yes ? Taking::kForeground : Taking::kNone;
             in_background_ = !outcome.yes;  // its reads fail as the kernel fails them
             break;
-        case Action::Kind::kQuiet:
+        case Action::Kind::kQuiet:  // back from a stop: what has come meanwhile is read at once
             taking_ = Taking::kNone;
             talk_.Resumed();
+            StartAwait();
             break;
         case Action::Kind::kDone:
         case Action::Kind::kSignal:
@@ -501,7 +500,7 @@ void Session::ReadInput(const Outcome& outcome) {
 void Session::Converted(const Outcome& outcome) {
     const std::size_t taken = stopped_taken_ + outcome.taken;
     const std::size_t made = stopped_made_ + outcome.made;
-    if (!stopped_ && outcome.taken < last_.size && asked_ == 0) {
+    if (!stopped_ && outcome.taken < last_.size) {
         // The square waits for the block's advance: the answers are
         // awaited, the question sent first if it has not gone out.
         stopped_ = true;
@@ -513,8 +512,8 @@ void Session::Converted(const Outcome& outcome) {
     }
     stopped_ = false;
     stopped_taken_ = stopped_made_ = 0;
-    talk_.Output(piece_ + asked_, made);
-    piece_size_ = asked_ + made;
+    talk_.Output(piece_, made);
+    piece_size_ = made;
     piece_written_ = 0;
     emitted_ += taken;
 }

@@ -2,9 +2,8 @@
 // call. The console's calls (console/console.h) become requests; each
 // request is then met by the one loop (loop.h), which asks Next() for one
 // action at a time and reports what came of it. What the session decides:
-// - the output: kept as GBK, converted a piece at a time, the terminal's
-//   question going out ahead of the first piece and the board held back
-//   until the terminal has said how wide it draws the full block;
+// - the output: kept as GBK, converted a piece at a time, the board held
+//   back until the terminal has said how wide it draws the full block;
 // - the prompt's line: ended before what follows if the keys taken were
 //   all typed before the prompt came out, as the terminal would show it;
 // - the input: the user's line from the conversation with the terminal
@@ -103,14 +102,13 @@ private:
     Conversation talk_;
     OutputBuffer output_;  // GBK, waiting to be converted and shown
     InputBuffer input_;
-    char piece_[kQuestionSize + kConvertOutput] = {};  // converted, with the question ahead
-    char keys_[256] = {};                              // read from the terminal, for the conversation
-    const char* text_ = nullptr;                       // kText: what is still to be queued
-    Action last_{};                                    // the action handed out, whose outcome comes next
+    char piece_[kConvertOutput] = {};  // converted
+    char keys_[256] = {};              // read from the terminal, for the conversation
+    const char* text_ = nullptr;       // kText: what is still to be queued
+    Action last_{};                    // the action handed out, whose outcome comes next
     Milliseconds now_ = 0;
     std::size_t emitted_ = 0;  // the output buffer's bytes converted (or written, unconverted)
     std::size_t piece_size_ = 0, piece_written_ = 0;
-    std::size_t asked_ = 0;                             // the question's bytes at the piece's start
     std::size_t stopped_taken_ = 0, stopped_made_ = 0;  // what the piece took and made before a square
     int read_error_ = 0, write_error_ = 0;
     WindowColours window_colours_ = WindowColours::kAsAnswered;
