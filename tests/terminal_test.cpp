@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +21,13 @@ using expected::Colour;
 using expected::WithCrLf;
 
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+
+// How often `part` is in `text`.
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 const std::string kLocales = CHESSBOARD_TEST_LOCPATH;  // made at build time, or empty
 // The greeting's first line at a Latin-1 terminal, which has no Chinese.
 const std::string kLatin1Welcome = "***" + std::string(10, '?') + "***";
@@ -117,7 +126,7 @@ TEST(TerminalTest, FailuresShowTheProgramsBytesEscaped) {
 
 // The question itself, byte for byte, in each charset: what other tests
 // see only by its effects. Without the block in the charset, no position
-// is asked.
+// is asked. It goes out once a choice needs the answers.
 TEST(TerminalTest, TheQuestion) {
     const std::pair<const char*, std::string> cases[] = {
         {"C.UTF-8", "█"}, {"zh_CN.GBK", expected::kFilled}, {"zh_CN.GB2312", ""}};
@@ -126,9 +135,24 @@ TEST(TerminalTest, TheQuestion) {
         if (std::string(c.first) != "C.UTF-8" && kLocales.empty()) continue;
         TerminalRun run;
         run.environment = {std::string("LC_ALL=") + c.first, "LOCPATH=" + kLocales, "TERM=xterm"};
-        run.keys = "6\r";
+        run.keys = "3\r";
         const TerminalSession session = RunInTerminal(run);
-        EXPECT_EQ(session.screen.substr(0, session.screen.find("***")), expected::Probe(c.second));
+        // Asked once the choice needs the answers, right after its line.
+        const std::string choice = "Input 1-6:3\r\n";
+        const std::size_t after = session.screen.find(choice) + choice.size();
+        ASSERT_NE(after, std::string::npos + choice.size()) << Visible(session.screen);
+        EXPECT_EQ(session.screen.substr(after, expected::Probe(c.second).size()), expected::Probe(c.second));
+        EXPECT_EQ(Count(session.screen, "\x1B[c"), 1);  // asked once
+    }
+}
+
+// The farewell and the end of input need no answers: nothing is asked.
+TEST(TerminalTest, NothingIsAskedForTheFarewellOrTheEnd) {
+    for (const char* keys : {"6\r", "\x04"}) {
+        SCOPED_TRACE(Visible(keys));
+        const TerminalSession session = RunInTerminal(kUtf8, keys);
+        EXPECT_EQ(session.questions, 0);
+        EXPECT_TRUE(session.settings_restored);
     }
 }
 
@@ -172,18 +196,20 @@ TEST(TerminalTest, NoStandardInputIsAReadError) {
     EXPECT_TRUE(session.settings_restored);
 }
 
-// Standard input elsewhere (`chessboard </dev/null`), output to a
-// terminal that never answers: a signal sent while the program waits for
-// the answers ends it, by that signal, and the terminal's settings are
-// back.
+// Standard input elsewhere (`chessboard <choice`), output to a terminal
+// that never answers: a signal sent while the program waits for the
+// answers ends it, by that signal, and the terminal's settings are back.
 TEST(TerminalTest, SignalWithInputElsewhere) {
+    const std::string choice = testing::TempDir() + "SignalWithInputElsewhere.choice";
+    std::ofstream(choice) << "1\n";
     TerminalRun run;
     run.environment = kUtf8;
-    run.stdin_path = "/dev/null";
+    run.stdin_path = choice;
     run.terminal.answers = false;
     run.later = {{300, "", SIGTERM}};
     const TerminalSession session = RunInTerminal(run);
-    EXPECT_EQ(session.drawn, kUtf8Menu + "\n");
+    std::remove(choice.c_str());
+    EXPECT_EQ(session.drawn, kUtf8Menu);
     EXPECT_EQ(session.status, -1);
     EXPECT_EQ(session.signal, SIGTERM);
     EXPECT_TRUE(session.settings_restored);
@@ -299,12 +325,6 @@ struct Played {
 void PrintTo(const Played& row, std::ostream* out) { *out << row.name; }
 
 class PlayedTerminalTest : public testing::TestWithParam<Played> {};
-
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
 
 TEST_P(PlayedTerminalTest, EveryBoardRowIsSixteenColumns) {
     const Played& played = GetParam();
@@ -458,7 +478,7 @@ TEST(TerminalTest, AChoiceTypedAheadIsDrawnAsMeasured) {
     run.terminal.colours = {{"10", "rgb:0000/0000/0000"}, {"11", "rgb:ffff/ffff/ffff"}, {"4;12", "rgb:5c5c/5c5c/ffff"}};
     const TerminalSession session = RunInTerminal(run);
     EXPECT_EQ(session.drawn, "3\n" + kUtf8Menu + "\n" + WithoutTrailingBlanks(expected::Board("█")));
-    EXPECT_EQ(session.colours, "\x1B]10;rgb:5c5c/5c5c/ffff\x1B\\\x1B]11;rgb:00/00/00\x1B\\\x1B[39;49m");
+    EXPECT_EQ(session.colours, "\x1B]10;rgb:5c5c/5c5c/ffff\x1B\\\x1B]11;rgb:00/00/00\x1B\\\x1B[94;49m");
     EXPECT_EQ(session.status, 0);
     EXPECT_EQ(session.left_for_shell, "");
 }
@@ -547,32 +567,31 @@ INSTANTIATE_TEST_SUITE_P(
             .Ending(kUtf8Board)),
     ByName());
 
-// The menu never waits for the terminal's answers, and they are taken out
-// of the keys whenever they come, before the choice or after it: they are
-// not shown, choose nothing, end nothing and are not left for the shell.
-// A choice typed before them waits for them (within about a second of the
-// question), so that the board is drawn as the terminal measures it.
+// The menu never waits for the terminal's answers: the question goes out
+// with the choice that needs them, and the board waits for them (within
+// about a second of the question, three over ssh), so that it is drawn as
+// the terminal measures it. They are taken out of the keys: not shown,
+// choosing nothing, ending nothing, not left for the shell.
 TEST(TerminalTest, LateAnswersAreNoInput) {
     struct Case {
         int answers_after_ms;
         std::string keys;
-        bool keys_first = false;  // typed before the answers come
+        std::vector<std::string> environment = kUtf8;
         std::string drawn = "";
         int status = 0;
-        Case& First() { return keys_first = true, *this; }
+        Case& OverSsh() { return environment.push_back("SSH_CONNECTION=192.0.2.1 50000 192.0.2.2 22"), *this; }
         Case& Shows(std::string shown) { return drawn = std::move(shown), *this; }
         Case& Exits(int exit_status) { return status = exit_status, *this; }
     };
     const std::string board = WithoutTrailingBlanks(expected::Board("█"));
-    const Case cases[] = {Case{2000, "1\r"}.Shows(kUtf8Menu + "1\n" + board),
-                          Case{300, "1\r"}.First().Shows(kUtf8Menu + "1\n" + board),
-                          Case{300, "\x04"}.First().Shows(kUtf8Menu + "\n").Exits(1)};
+    const Case cases[] = {Case{300, "1\r"}.Shows(kUtf8Menu + "1\n" + board),
+                          Case{2000, "1\r"}.OverSsh().Shows(kUtf8Menu + "1\n" + board),
+                          Case{300, "\x04"}.Shows(kUtf8Menu + "\n").Exits(1)};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.answers_after_ms) + (c.keys_first ? " ms, after the keys" : " ms"));
+        SCOPED_TRACE(std::to_string(c.answers_after_ms) + " ms" + (c.environment.size() > 2 ? ", over ssh" : ""));
         TerminalRun run;
-        run.environment = kUtf8;
+        run.environment = c.environment;
         run.keys = c.keys;
-        run.keys_before_answers = c.keys_first;
         run.terminal.block_columns = 2;
         run.terminal.answers_after_ms = c.answers_after_ms;
         run.terminal.start_row = 5;
@@ -591,12 +610,14 @@ TEST(TerminalTest, LateAnswersAreNoInput) {
 TEST(TerminalTest, NoReadingForReportsThatCannotCome) {
     TerminalRun run;
     run.environment = kUtf8;
+    run.keys = "2\r";
     run.terminal.answers_cursor = false;
-    run.later = {{1500, "6\rls\r", 0}};
+    run.later = {{1500, "ls\r", 0}};
     const TerminalSession session = RunInTerminal(run);
-    EXPECT_EQ(session.drawn, kUtf8Menu + "6\nGoodbye!\n");
+    EXPECT_EQ(session.drawn, kUtf8Menu + "2\n" + kUtf8Board);
     EXPECT_EQ(session.status, 0);
     EXPECT_EQ(session.left_for_shell, "ls\n");
+    EXPECT_LT(session.until_end.count(), 1500);
 }
 
 // Keys typed after the choice's line stay for the shell, as where the
@@ -669,10 +690,12 @@ INSTANTIATE_TEST_SUITE_P(
     ,
     ColourTest,
     testing::Values(
-        Answering("AnswersAll", kXtermColours).Writes(kOwnBlueWindow + "\x1B[39;49m"),
+        // The text is coloured too, on the window's background: zutty
+        // answers for its colours but sets none for the window.
+        Answering("AnswersAll", kXtermColours).Writes(kOwnBlueWindow + "\x1B[94;49m"),
         Answering("AnswersAllTrueColour", kXtermColours)
             .With({"COLORTERM=truecolor"})
-            .Writes(kOwnBlueWindow + "\x1B[39;49m"),
+            .Writes(kOwnBlueWindow + "\x1B[38;2;92;92;255;49m"),
         Answering("UrxvtPaletteOnly", {{"4;12", "rgb:5c5c/5c5c/ffff"}})
             .EndingStringsWithABareEscape()
             .Writes(kOwnBlueWindow + "\x1B[94;40m"),
@@ -689,12 +712,20 @@ INSTANTIATE_TEST_SUITE_P(
             .ColoursAfter(300)
             .Writes("\x1B[94;40m"),
         Answering("BackgroundOnly", {{"11", "rgb:ffff/ffff/ffff"}}).Writes("\x1B[94;40m"),
-        // Konsole answers for every colour, but takes none for the window.
-        Answering("Konsole", kXtermColours).With({"KONSOLE_VERSION=221203"}).Unasked().Writes("\x1B[94;40m"),
-        Answering("LinuxConsole", {}).With({"TERM=linux"}).Unasked().Writes("\x1B[94;40m"),
+        // Konsole answers for every colour, but takes none for the window:
+        // its palette is asked, so that 24-bit text is in its own shade.
+        Answering("Konsole", kXtermColours).With({"KONSOLE_VERSION=221203"}).Writes("\x1B[94;40m"),
+        Answering("KonsoleTrueColour", kXtermColours)
+            .With({"KONSOLE_VERSION=221203", "COLORTERM=truecolor"})
+            .Writes("\x1B[38;2;92;92;255;48;2;0;0;0m"),
+        // 8 colours: the light ones bold.
+        Answering("LinuxConsole", {}).With({"TERM=linux"}).Unasked().Writes("\x1B[1;34;40m"),
+        Answering("Dvtm", kXtermColours).With({"TERM=dvtm"}).Unasked().Writes("\x1B[1;34;40m"),
+        // Emacs's term prints the escape sequences it does not know: SGR alone.
+        Answering("EmacsTerm", kXtermColours).With({"TERM=eterm-color"}).Unasked().Writes("\x1B[1;34;40m"),
         // tmux answers no colour question, but takes the window's colours
         // for the pane: one shade, as where the terminal answered.
-        Answering("Tmux", {}).With({"TMUX=/tmp/tmux-0/default,1,0"}).Unasked().Writes(Colour("00/00/ff", "39;49"))),
+        Answering("Tmux", {}).With({"TMUX=/tmp/tmux-0/default,1,0"}).Unasked().Writes(Colour("00/00/ff", "94;49"))),
     ByName());
 
 // A choice typed before the answers have come waits for them: the board is
@@ -712,7 +743,7 @@ TEST(TerminalTest, AChoiceTypedBeforeTheAnswersWaitsForThem) {
     run.terminal.after_attributes = "ls\r";
     const TerminalSession session = RunInTerminal(run);
     EXPECT_EQ(session.drawn, kUtf8Menu + "3\n" + WithoutTrailingBlanks(expected::Board("█")));
-    EXPECT_EQ(session.colours, kOwnBlueWindow + "\x1B[39;49m");
+    EXPECT_EQ(session.colours, kOwnBlueWindow + "\x1B[94;49m");
     EXPECT_EQ(session.status, 0);
     EXPECT_EQ(session.left_for_shell, "ls\n");
 }

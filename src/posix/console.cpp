@@ -94,10 +94,14 @@ void console::Open() {
                              TerminalEnvironment{nullptr, false, false, false});
         return;
     }
-    const TerminalEnvironment environment{std::getenv("TERM"),
-                                          std::getenv("STY") != nullptr,
-                                          std::getenv("KONSOLE_VERSION") != nullptr,
-                                          std::getenv("TMUX") != nullptr};
+    TerminalEnvironment environment{std::getenv("TERM"),
+                                    std::getenv("STY") != nullptr,
+                                    std::getenv("KONSOLE_VERSION") != nullptr,
+                                    std::getenv("TMUX") != nullptr};
+    const char* const ssh[] = {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"};  // set by ssh, on its server
+    for (const char* name : ssh) {
+        if (std::getenv(name) != nullptr) environment.ssh = true;
+    }
     (void)std::setlocale(LC_CTYPE, "");  // if it fails, the C locale stands, taken for UTF-8
     GbkToTerminal& converter = console.system.converter;
     // If the C library cannot convert, the bytes go out as they are.

@@ -52,10 +52,15 @@ int ColourOf(const char* command_line) {
 // bits blue, green, red, bright; the terminal red, green, blue, bright.
 int PaletteIndex(int colour) { return (colour & 4 ? 1 : 0) | (colour & 2) | (colour & 1 ? 4 : 0) | (colour & 8); }
 
-// Its 16-colour SGR code, bright ones from 90.
-int AnsiColour(int colour) {
+// Its SGR code: of 16 colours, bright ones from 90; of 8, bright ones bold.
+void AnsiColour(int colour, bool sixteen, char (&code)[8]) {
     const int index = PaletteIndex(colour);
-    return (index & 8 ? 90 : 30) + (index & 7);
+    const bool bright = (index & 8) != 0;
+    if (sixteen) {
+        std::snprintf(code, sizeof code, "%d", (bright ? 90 : 30) + (index & 7));
+    } else {
+        std::snprintf(code, sizeof code, bright ? "1;%d" : "%d", 30 + (index & 7));
+    }
 }
 
 // One component of an X colour, 1 to 4 hex digits, scaled to 0-255; -1
@@ -86,12 +91,6 @@ bool ParseRgb(const char* name, Rgb& rgb) {
 
 }  // namespace
 
-WindowColours WindowColoursOf(const TerminalEnvironment& environment) {
-    const bool linux_console = environment.term != nullptr && std::strcmp(environment.term, "linux") == 0;
-    if (linux_console || environment.screen || environment.konsole) return WindowColours::kLeft;
-    return environment.tmux ? WindowColours::kTakenUnasked : WindowColours::kAsAnswered;
-}
-
 int PaletteIndexOf(char digit) { return PaletteIndex(HexValue(digit)); }
 
 bool ColourSequences(const char* command_line,
@@ -119,13 +118,20 @@ bool ColourSequences(const char* command_line,
     }
     char* const text = sequences + length;  // the text from now on
     const std::size_t room = sizeof sequences - static_cast<std::size_t>(length);
+    // On the window's own background where it has become black, otherwise on black.
+    const bool on_window = set_window && taken;
     int text_length = 0;
-    if (set_window && taken) {
-        text_length = std::snprintf(text, room, "\033[39;49m");
-    } else if (terminal.truecolor) {
-        text_length = std::snprintf(text, room, "\033[38;2;%d;%d;%d;48;2;0;0;0m", rgb.red, rgb.green, rgb.blue);
+    if (terminal.truecolor) {
+        text_length = std::snprintf(text,
+                                    room,
+                                    on_window ? "\033[38;2;%d;%d;%d;49m" : "\033[38;2;%d;%d;%d;48;2;0;0;0m",
+                                    rgb.red,
+                                    rgb.green,
+                                    rgb.blue);
     } else {
-        text_length = std::snprintf(text, room, "\033[%d;40m", AnsiColour(colour));
+        char code[8];
+        AnsiColour(colour, terminal.sixteen_colours, code);
+        text_length = std::snprintf(text, room, on_window ? "\033[%s;49m" : "\033[%s;40m", code);
     }
     // Every answer kept fits `name`, and any name fits the sequences.
     return named > 0 && text_length > 0 && static_cast<std::size_t>(text_length) < room;

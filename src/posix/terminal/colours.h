@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "posix/terminal/quirks.h"
+
 // What a terminal answered about its colours: its default text colour (OSC
 // 10) and background (OSC 11), and its palette (OSC 4), each colour as the
 // terminal wrote it ("rgb:5c5c/5c5c/ffff"), or empty.
@@ -14,26 +16,6 @@ struct ColourAnswers {
     char palette[16][kMaxName];
 };
 
-// What the environment says of the terminal, as the shell reads it: TERM,
-// and whether GNU screen (STY), Konsole (KONSOLE_VERSION) or tmux (TMUX)
-// set theirs.
-struct TerminalEnvironment {
-    const char* term;
-    bool screen, konsole, tmux;
-};
-
-// Whether a terminal takes the window's colours (OSC 10 and 11), told from
-// its environment:
-// - kAsAnswered: if it answers for its text colour, it takes them; ask.
-// - kTakenUnasked: tmux (TMUX), which takes them for the pane but answers
-//   no colour question: nothing to ask.
-// - kLeft: GNU screen (STY), which would pass on the background alone,
-//   leaving the text black on black; Konsole (KONSOLE_VERSION), which
-//   answers but takes none; the Linux console, which would print them
-//   (TERM=linux). The text alone is coloured, and nothing is asked.
-enum class WindowColours { kAsAnswered, kTakenUnasked, kLeft };
-WindowColours WindowColoursOf(const TerminalEnvironment& environment);
-
 // The terminal's palette index (as OSC 4 numbers it) of the console's
 // colour `digit` (as `color` numbers them).
 int PaletteIndexOf(char digit);
@@ -42,11 +24,13 @@ int PaletteIndexOf(char digit);
 constexpr std::size_t kColourSequencesSize = 128;
 
 // What is known of a terminal's colours: what it answered, whether it
-// takes 24-bit colours, and what it does with the window's.
+// takes 24-bit colours, what it does with the window's, and whether it has
+// 16 colours or 8.
 struct TerminalColours {
     const ColourAnswers& answers;
     bool truecolor;
     WindowColours window;
+    bool sixteen_colours = true;
 };
 
 // Writes into `sequences` what carries out a `color X` command line on a
@@ -54,13 +38,16 @@ struct TerminalColours {
 // if it answered it, otherwise the console's.
 // - The terminal takes the window's colours (it answered for its text
 //   colour, or kTakenUnasked): the window's default colours (OSC 10 and 11)
-//   become it and the text goes on in the default colours (SGR 39;49), so
-//   that all the window, earlier text included, is one shade.
+//   become it, so that all the window, earlier text included, is one
+//   shade, and the text that follows gets the colour too, on the window's
+//   background (SGR 49), for a terminal that answers but sets nothing.
 // - It answered nothing of the kind: the window's colours are set all the
 //   same (some terminals take them unasked), and the text that follows
-//   gets the colour itself (SGR: 24-bit if `truecolor`, otherwise one of
-//   the 16 colours that every colour terminal knows).
+//   gets the colour on black.
 // - kLeft, or it answered for its background alone: the text alone.
+// The text's colour is 24-bit if `truecolor`, otherwise one of the 16
+// colours that every colour terminal knows (SGR 90-97), or where it has
+// 8, the bold form of one of them (SGR 1;30-37).
 // False, with nothing written, for any other command line, and for black,
 // which `color` refuses on black.
 bool ColourSequences(const char* command_line,

@@ -7,7 +7,6 @@
 
 namespace {
 
-const Milliseconds kPatience = 1000;  // for a terminal that never answers, in all
 const Milliseconds kGrace = 50;       // after the last byte, while bytes still come
 const Milliseconds kMostGrace = 250;  // past the patience, at most
 
@@ -271,15 +270,15 @@ bool Conversation::LineBegun() const {
 Milliseconds Conversation::AwaitFor(Milliseconds now) const {
     const Milliseconds answers = AnswersFor(now);
     if (answers >= 0 || !LineBegun()) return answers;
-    return std::max(last_key_ + kPatience - now, Milliseconds{0});
+    return std::max(last_key_ + patience_ - now, Milliseconds{0});
 }
 
 Milliseconds Conversation::AnswersFor(Milliseconds now) const {
     if (!Asked() || replies_.due() == 0) return -1;
     const Milliseconds elapsed = now - start_;
     // Past the patience, the rest of the answers is read only while it may still come.
-    if (replies_.Ended() && elapsed >= kPatience) return -1;
-    const Milliseconds until = std::min(std::max(kPatience, last_byte_ + kGrace), kPatience + kMostGrace);
+    if (replies_.Ended() && elapsed >= patience_) return -1;
+    const Milliseconds until = std::min(std::max(patience_, last_byte_ + kGrace), patience_ + kMostGrace);
     // Past the patience, what has come already is still read: answers
     // behind a long paste, say.
     return std::max(until - elapsed, Milliseconds{0});

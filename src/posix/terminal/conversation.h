@@ -58,6 +58,8 @@ public:
     enum class Reading { kLine, kMeanwhile };
     static constexpr int kMaxSignals = 8;  // sent by the keys and not yet taken, at most
 
+    // How long the answers may take, counted from the question.
+    void SetPatience(Milliseconds patience) { patience_ = patience; }
     // Keys come in `charset`, so that no byte of a character is taken for
     // an answer's.
     void SetKeys(KeyCharset charset) { replies_.SetKeys(charset); }
@@ -153,6 +155,7 @@ private:
     Milliseconds start_ = 0;      // when the question went out
     Milliseconds last_byte_ = 0;  // the last byte read while answers were awaited
     Milliseconds last_key_ = 0;   // when the last key was kept
+    Milliseconds patience_ = 1000;
     TerminalReplies replies_;
     LineEditor editor_;
     termios saved_{};

@@ -73,9 +73,10 @@ bool ReadPosition(const char* body, std::size_t /*size*/, TerminalAnswers& answe
     return true;
 }
 
-// When a row is asked: with the colours, once for each colour the program
-// gives the console (its request takes the palette index), with the
-// block (the glyph itself is the kGlyph row), or always.
+// When a row is asked: with the window's colours, once for each colour the
+// program gives the console (its request takes the palette index) with
+// them or with the palette alone, with the block (the glyph itself is the
+// kGlyph row), or always.
 enum class Part { kColours, kEachColour, kBlock, kGlyph, kAlways };
 
 struct Row {
@@ -125,8 +126,8 @@ private:
 
 bool Asked(Part part, const Measurement& what) {
     switch (part) {
-        case Part::kColours:
-        case Part::kEachColour: return what.colours;
+        case Part::kColours: return what.colours;
+        case Part::kEachColour: return what.colours || what.palette;
         case Part::kBlock:
         case Part::kGlyph: return what.glyph_size > 0;
         case Part::kAlways: return true;

@@ -43,12 +43,13 @@ struct TerminalAnswers {
 enum class AnswerShape { kNothing, kString, kPosition, kAttributes };
 
 // What is asked: the columns that `glyph` (in the terminal's charset; none
-// where `glyph_size` is 0) moves the cursor, and, if `colours`, the
-// terminal's colours.
+// where `glyph_size` is 0) moves the cursor; if `colours`, the terminal's
+// colours, the window's and its palette's; if `palette`, its palette's.
 struct Measurement {
     const char* glyph;
     std::size_t glyph_size;
     bool colours;
+    bool palette = false;
 };
 
 constexpr std::size_t kMaxGlyph = 32;

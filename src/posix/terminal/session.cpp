@@ -30,7 +30,8 @@ void Session::Open(const Streams& streams, const TerminalEnvironment& environmen
     if (!terminal_output_) return;
     keyboard_ = streams.keyboard;
     dumb_ = environment.term != nullptr && std::strcmp(environment.term, "dumb") == 0;
-    window_colours_ = WindowColoursOf(environment);
+    ways_ = WaysOf(environment);
+    talk_.SetPatience(ways_.patience);
     converting_ = streams.converting;
     truecolor_ = streams.truecolor;
     talk_.SetKeys(streams.keys);
@@ -40,11 +41,12 @@ void Session::Open(const Streams& streams, const TerminalEnvironment& environmen
 // square is written, and its colours how `color` is carried out; the
 // colours are asked only if the answers are used.
 bool Session::Asks(std::size_t block_size) const {
-    return converting_ && !dumb_ && (block_size > 0 || window_colours_ == WindowColours::kAsAnswered);
+    const bool colours = ways_.window == WindowColours::kAsAnswered || ways_.palette;
+    return converting_ && !dumb_ && ways_.answers && (block_size > 0 || colours);
 }
 
 bool Session::Begin(const Opening& opening, const char* block, std::size_t block_size) {
-    const Measurement what{block, block_size, window_colours_ == WindowColours::kAsAnswered};
+    const Measurement what{block, block_size, ways_.window == WindowColours::kAsAnswered, ways_.palette};
     if (!Asks(block_size) || !talk_.Begin(opening, what)) return false;
     advance_due_ = block_size > 0;  // 0: "??" anyway
     return true;
@@ -84,7 +86,7 @@ void Session::WantColours() {
 }
 
 bool Session::ColourSequences(const char* command_line, char (&sequences)[kColourSequencesSize]) const {
-    const TerminalColours colours{talk_.colours(), truecolor_, window_colours_};
+    const TerminalColours colours{talk_.colours(), truecolor_, ways_.window, ways_.sixteen_colours};
     return terminal_output_ && !dumb_ && ::ColourSequences(command_line, colours, sequences);
 }
 

@@ -27,6 +27,7 @@
 #include "posix/terminal/colours.h"
 #include "posix/terminal/conversation.h"
 #include "posix/terminal/loop.h"
+#include "posix/terminal/quirks.h"
 
 class Session {
 public:
@@ -111,7 +112,7 @@ private:
     std::size_t piece_size_ = 0, piece_written_ = 0;
     std::size_t stopped_taken_ = 0, stopped_made_ = 0;  // what the piece took and made before a square
     int read_error_ = 0, write_error_ = 0;
-    WindowColours window_colours_ = WindowColours::kAsAnswered;
+    TerminalWays ways_{};
     Request request_ = Request::kNone;
     Step step_ = Step::kDone;
     Waited waited_ = Waited::kWritable;
