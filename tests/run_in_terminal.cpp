@@ -102,6 +102,9 @@ public:
 
     void Follow(const std::string& bytes) {
         for (char byte : bytes) Step(byte);
+        // Where the run's events come at the prompt, the first prompt is when.
+        followed_ += bytes;
+        if (run_.events_at_prompt && followed_.find("Input 1-6:") != std::string::npos) Asked();
     }
 
     // Gives the answers, and types the keys, that are due.
@@ -224,7 +227,7 @@ private:
     }
 
     // The first question is when the keys and the signals of the run come,
-    // ahead of every answer.
+    // ahead of every answer (or the first prompt, as the run says).
     void Asked() {
         if (asked_) return;
         asked_ = true;
@@ -357,6 +360,7 @@ private:
     std::string colours_;
     int colour_questions_ = 0, questions_ = 0;
     bool wrap_ = false, asked_ = false;
+    std::string followed_;  // every byte so far, for the first prompt
     std::size_t reports_given_ = 0;
     std::vector<Event> events_;
     std::vector<int> line_widths_;
@@ -460,7 +464,8 @@ Outcome ReadScreen(int shown,
 bool IsStop(int signal) { return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU; }
 
 bool Stops(const TerminalRun& run) {
-    bool stops = IsStop(run.signal_when_asked) || run.background || run.bg_after_stop;
+    const bool suspend_typed = (run.keys + run.typed_when_asked).find('\x1A') != std::string::npos;  // Ctrl-Z
+    bool stops = IsStop(run.signal_when_asked) || run.background || run.bg_after_stop || suspend_typed;
     for (const WhenAsked& later : run.later) stops = stops || IsStop(later.signal);
     return stops;
 }

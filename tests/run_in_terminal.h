@@ -66,6 +66,7 @@ struct TerminalRun {
     std::string typed_when_asked;          // typed as soon as the first question comes
     int signal_when_asked = 0;             // sent then too: SIGINT typed as Ctrl-C, SIGTSTP as Ctrl-Z
     std::vector<WhenAsked> later;          // and these, in their time
+    bool events_at_prompt = false;         // the three above come once the first prompt is out instead
     // Once the prompt is out and the answers given, the terminal's output
     // held as Ctrl-S holds it, the keys typed, and this signal sent once
     // the program waits to write their echo: it comes while output waits.

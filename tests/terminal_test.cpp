@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -478,24 +479,27 @@ TEST(TerminalTest, AChoiceTypedAheadIsDrawnAsMeasured) {
     run.terminal.colours = {{"10", "rgb:0000/0000/0000"}, {"11", "rgb:ffff/ffff/ffff"}, {"4;12", "rgb:5c5c/5c5c/ffff"}};
     const TerminalSession session = RunInTerminal(run);
     EXPECT_EQ(session.drawn, "3\n" + kUtf8Menu + "\n" + WithoutTrailingBlanks(expected::Board("█")));
-    EXPECT_EQ(session.colours, "\x1B]10;rgb:5c5c/5c5c/ffff\x1B\\\x1B]11;rgb:00/00/00\x1B\\\x1B[94;49m");
+    EXPECT_EQ(session.colours, "\x1B]10;rgb:5c5c/5c5c/ffff\x1B\\\x1B]11;rgb:00/00/00\x1B\\\x1B[94;49m\x1B[39;49m");
     EXPECT_EQ(session.status, 0);
     EXPECT_EQ(session.left_for_shell, "");
 }
 
-// What the user types while the terminal is still to answer acts as it
-// would at the menu, shown after it: line editing, Ctrl-D (twice too), any
-// amount, a key that looks like an answer. The terminal answers from row
-// 5, where an answer taken for keys would choose Purple.
+// What the user types as soon as the menu is out, before the program
+// reads it, acts as it would at the menu, shown after it: line editing,
+// Ctrl-D (twice too), any amount, a key that looks like an answer. The
+// terminal answers from row 5, where an answer taken for keys would
+// choose Purple.
 struct Typed {
     const char* name;
-    std::string while_asked = "";         // typed as soon as the question comes
+    std::string while_asked = "";         // typed as soon as the menu is out
     std::string keys = "";                // typed at the prompt
     std::vector<std::string> lines = {};  // shown after each menu
     std::string ending = "";              // after the last
     int status = 0;
+    std::string left_for_shell = "";
 
     Typed& WhileAsked(std::string typed) { return while_asked = std::move(typed), *this; }
+    Typed& Leaves(std::string left) { return left_for_shell = std::move(left), *this; }
     Typed& AtThePrompt(std::string typed) { return keys = std::move(typed), *this; }
     Typed& Shows(std::vector<std::string> shown) { return lines = std::move(shown), *this; }
     Typed& Ending(std::string last) { return ending = std::move(last), *this; }
@@ -505,12 +509,13 @@ void PrintTo(const Typed& row, std::ostream* out) { *out << row.name; }
 
 Typed Typing(const char* name) { return Typed{name}; }
 
-class KeysDuringTheWaitTest : public testing::TestWithParam<Typed> {};
+class KeysAsTheMenuComesTest : public testing::TestWithParam<Typed> {};
 
-TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
+TEST_P(KeysAsTheMenuComesTest, ActAsAtTheMenu) {
     const Typed& typed = GetParam();
     TerminalRun run;
     run.environment = kUtf8;
+    run.events_at_prompt = true;
     run.typed_when_asked = typed.while_asked;
     run.keys = typed.keys;
     run.terminal.start_row = 5;
@@ -523,7 +528,7 @@ TEST_P(KeysDuringTheWaitTest, ActAsAtTheMenu) {
         << Visible(session.drawn.substr(session.drawn.size() - std::min<std::size_t>(300, session.drawn.size())));
     EXPECT_EQ(session.status, typed.status);
     EXPECT_TRUE(session.settings_restored);
-    EXPECT_EQ(session.left_for_shell, "");
+    EXPECT_EQ(session.left_for_shell, typed.left_for_shell);
 }
 
 std::vector<std::string> Repeated(const std::string& text, int times) { return std::vector<std::string>(times, text); }
@@ -543,7 +548,7 @@ std::string Keys(const std::string& line, int times) {
 
 INSTANTIATE_TEST_SUITE_P(
     ,
-    KeysDuringTheWaitTest,
+    KeysAsTheMenuComesTest,
     testing::Values(
         Typing("EditedLine")
             .WhileAsked("6\x7f"
@@ -552,7 +557,8 @@ INSTANTIATE_TEST_SUITE_P(
             .Ending(kUtf8Board),
         Typing("UnendedLine").WhileAsked("1").AtThePrompt("\r").Shows({"1\n"}).Ending(kUtf8Board),
         Typing("CtrlD").WhileAsked("\x04").Shows({""}).Ending("\n").Exits(1),
-        Typing("CtrlDTwice").WhileAsked("\x04\x04").Shows({""}).Ending("\n").Exits(1),
+        // The first ends the input; the second is the shell's, as the kernel leaves it.
+        Typing("CtrlDTwice").WhileAsked("\x04\x04").Shows({""}).Ending("\n").Exits(1).Leaves("\x04"),
         Typing("PasteOfMoreThan4096Bytes")
             .WhileAsked(Keys("7\r", 2048) + "6\r")
             .Shows(Then(Repeated("7\n", 2048), "6\n"))
@@ -692,10 +698,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The text is coloured too, on the window's background: zutty
         // answers for its colours but sets none for the window.
-        Answering("AnswersAll", kXtermColours).Writes(kOwnBlueWindow + "\x1B[94;49m"),
+        // After the board, the text goes back to the window's colours.
+        Answering("AnswersAll", kXtermColours).Writes(kOwnBlueWindow + "\x1B[94;49m\x1B[39;49m"),
         Answering("AnswersAllTrueColour", kXtermColours)
             .With({"COLORTERM=truecolor"})
-            .Writes(kOwnBlueWindow + "\x1B[38;2;92;92;255;49m"),
+            .Writes(kOwnBlueWindow + "\x1B[38;2;92;92;255;49m\x1B[39;49m"),
         Answering("UrxvtPaletteOnly", {{"4;12", "rgb:5c5c/5c5c/ffff"}})
             .EndingStringsWithABareEscape()
             .Writes(kOwnBlueWindow + "\x1B[94;40m"),
@@ -725,7 +732,10 @@ INSTANTIATE_TEST_SUITE_P(
         Answering("EmacsTerm", kXtermColours).With({"TERM=eterm-color"}).Unasked().Writes("\x1B[1;34;40m"),
         // tmux answers no colour question, but takes the window's colours
         // for the pane: one shade, as where the terminal answered.
-        Answering("Tmux", {}).With({"TMUX=/tmp/tmux-0/default,1,0"}).Unasked().Writes(Colour("00/00/ff", "94;49"))),
+        Answering("Tmux", {})
+            .With({"TMUX=/tmp/tmux-0/default,1,0"})
+            .Unasked()
+            .Writes(Colour("00/00/ff", "39;49") + "\x1B[39;49m")),
     ByName());
 
 // A choice typed before the answers have come waits for them: the board is
@@ -743,7 +753,7 @@ TEST(TerminalTest, AChoiceTypedBeforeTheAnswersWaitsForThem) {
     run.terminal.after_attributes = "ls\r";
     const TerminalSession session = RunInTerminal(run);
     EXPECT_EQ(session.drawn, kUtf8Menu + "3\n" + WithoutTrailingBlanks(expected::Board("█")));
-    EXPECT_EQ(session.colours, kOwnBlueWindow + "\x1B[94;49m");
+    EXPECT_EQ(session.colours, kOwnBlueWindow + "\x1B[94;49m\x1B[39;49m");
     EXPECT_EQ(session.status, 0);
     EXPECT_EQ(session.left_for_shell, "ls\n");
 }
@@ -787,6 +797,7 @@ TEST(TerminalTest, SignalDuringTheWaitLeavesTheTerminalAsItWas) {
         SCOPED_TRACE(strsignal(c.signal));
         TerminalRun run;
         run.environment = kUtf8;
+        run.keys = "1\r";  // the board waits for the answers
         run.signal_when_asked = c.signal;
         const TerminalSession session = RunInTerminal(run);
         EXPECT_EQ(session.signal, c.signal);
@@ -803,6 +814,7 @@ TEST(TerminalTest, SignalDuringTheWaitLeavesTheTerminalAsItWas) {
 TEST(TerminalTest, StoppedWithEchoOffKeepsEchoOff) {
     TerminalRun run;
     run.environment = kUtf8;
+    run.events_at_prompt = true;
     run.echo_off = true;
     run.signal_when_asked = SIGTSTP;
     run.keys = "1\r";
@@ -846,6 +858,7 @@ TEST(TerminalTest, SignalWhileCtrlSHoldsTheOutput) {
 TEST(TerminalTest, ReadInTheBackgroundWithStopsIgnoredFails) {
     TerminalRun run;
     run.environment = kUtf8;
+    run.events_at_prompt = true;
     run.shell = "trap '' TTIN; exec \"$0\"";
     run.signal_when_asked = SIGTSTP;
     run.bg_after_stop = true;
@@ -908,6 +921,8 @@ TEST(TerminalTest, StoppedJobGoesOnCleanly) {
         SCOPED_TRACE(background ? "started in the background" : strsignal(stop));
         TerminalRun run;
         run.environment = kUtf8;
+        run.events_at_prompt = true;
+        run.events_at_prompt = true;
         run.background = background;
         run.signal_when_asked = stop;
         run.typed_when_asked = background ? "" : "1";  // before the stop, shown again after it
@@ -969,6 +984,7 @@ TEST(TerminalTest, SignalKeysReachTheJobAsTheTerminalSendsThem) {
 TEST(TerminalTest, InTheBackgroundAfterAStop) {
     TerminalRun run;
     run.environment = kUtf8;
+    run.events_at_prompt = true;
     run.signal_when_asked = SIGTSTP;
     run.bg_after_stop = true;
     run.later = {{600, "1\r", 0}};
@@ -988,6 +1004,7 @@ TEST(TerminalTest, InTheBackgroundAfterAStop) {
 TEST(TerminalTest, StopThenInterruptWhileTheAnswersAreAwaited) {
     TerminalRun run;
     run.environment = kUtf8;
+    run.keys = "1\r";  // the board waits for the answers
     run.typed_when_asked = "\x1A\x03";
     run.terminal.answers_after_ms = 300;
     const TerminalSession session = RunInTerminal(run);
@@ -1001,6 +1018,7 @@ TEST(TerminalTest, StopThenInterruptWhileTheAnswersAreAwaited) {
 TEST(TerminalTest, StoppedTwiceGoesOnCleanly) {
     TerminalRun run;
     run.environment = kUtf8;
+    run.events_at_prompt = true;
     run.signal_when_asked = SIGTSTP;
     run.later = {{400, "", SIGTSTP}, {800, "1\r", 0}};
     run.terminal.start_row = 5;
@@ -1049,16 +1067,34 @@ Quirk Terminal(const char* name) {
 
 class QuirkyTerminalTest : public testing::TestWithParam<Quirk> {};
 
+// The screen's bytes without the program's questions, which the terminal
+// does not show: each runs from its first request to the attributes
+// request that ends it.
+std::string WithoutQuestions(std::string screen) {
+    const char* const starts[] = {"\x1B]10;?",
+                                  "\x1B]4;",
+                                  "\x1B"
+                                  "7\x1B[6n",
+                                  "\x1B[c"};
+    for (;;) {
+        std::size_t start = std::string::npos;
+        for (const char* first : starts) start = std::min(start, screen.find(first));
+        const std::size_t end = start == std::string::npos ? start : screen.find("\x1B[c", start);
+        if (end == std::string::npos) return screen;
+        screen.erase(start, end + 3 - start);
+    }
+}
+
 TEST_P(QuirkyTerminalTest, ActsAsADumbTerminalWould) {
     const Quirk& quirk = GetParam();
     TerminalRun run = quirk.run;
     if (run.environment.empty()) run.environment = kUtf8;
     if (run.environment != kUtf8 && kLocales.empty()) GTEST_SKIP() << CHESSBOARD_NO_LOCALES;
     const TerminalSession session = RunInTerminal(run);
-    ASSERT_GE(session.screen.size(), quirk.screen_ending.size()) << Visible(session.screen);
-    EXPECT_EQ(session.screen.substr(session.screen.size() - quirk.screen_ending.size()), quirk.screen_ending)
-        << Visible(session.screen);
-    EXPECT_EQ(Count(session.screen, "Input 1-6:"), quirk.menus);
+    const std::string shown = WithoutQuestions(session.screen);
+    ASSERT_GE(shown.size(), quirk.screen_ending.size()) << Visible(session.screen);
+    EXPECT_EQ(shown.substr(shown.size() - quirk.screen_ending.size()), quirk.screen_ending) << Visible(session.screen);
+    EXPECT_EQ(Count(shown, "Input 1-6:"), quirk.menus);
     EXPECT_EQ(session.status, quirk.status);
     EXPECT_EQ(session.signal, quirk.signal);
     EXPECT_TRUE(session.settings_restored);
@@ -1079,21 +1115,23 @@ INSTANTIATE_TEST_SUITE_P(
         // A signal ends the program within the second that a terminal is
         // given, wherever in it the signal comes.
         Terminal("SignalIntoTheWaitOfASilentTerminal")
-            .EndsWith("Input 1-6:^C")
+            .Typing("1\r")
+            .EndsWith("Input 1-6:1\r\n^C")
             .KilledBy(SIGINT)
             .Within(1400)
             .Playing([](TerminalRun& run) {
                 run.terminal.answers = false;
                 run.later = {{600, "", SIGINT}};
             }),
-        // Ctrl-C typed right behind the answers, which the terminal
+        // Ctrl-C typed right ahead of the answers, which the terminal
         // has queued together: the answers are not lost, and the
         // program ends at once.
-        Terminal("CtrlCRightBehindTheAnswers")
-            .EndsWith("Input 1-6:^C")
+        Terminal("CtrlCRightAheadOfTheAnswers")
+            .Typing("1\r")
+            .EndsWith("Input 1-6:1\r\n^C")
             .KilledBy(SIGINT)
             .Within(500)
-            .Playing([](TerminalRun& run) { run.terminal.after_attributes = "\x03"; }),
+            .Playing([](TerminalRun& run) { run.typed_when_asked = "\x03"; }),
         // Answers in 8-bit form, raw or in UTF-8, and answers that an
         // earlier program left, are answers too.
         // Raw 8-bit answers come from a terminal of an 8-bit
@@ -1152,12 +1190,10 @@ INSTANTIATE_TEST_SUITE_P(
         // kitty's keyboard flags) are answers all the same: left by an
         // earlier program, waiting unshown in the input at the start or
         // arriving with the first question, or sent unasked during the
-        // run, right behind the attributes.
-        // (Keys waiting at the start hold the question back until the menu
-        // has read them: it comes after the menu, and the choice right after it.)
+        // run, ahead of the answers.
         Terminal("AnEarlierProgramsOtherAnswersWaiting")
             .Typing("3\r")
-            .EndsWith("\x1B[c3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))
+            .EndsWith(kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))
             .Within(800)
             .Playing([](TerminalRun& run) {
                 run.typed_ahead = kOtherAnswers;
@@ -1172,16 +1208,16 @@ INSTANTIATE_TEST_SUITE_P(
             .Typing("3\r")
             .EndsWith(kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))
             .Within(800)
-            .Playing([](TerminalRun& run) { run.terminal.after_attributes = kOtherAnswers; }),
-        // Malformed answers are dropped whole, and a report after the
-        // question's end is an answer still: neither chooses Purple.
+            .Playing([](TerminalRun& run) { run.typed_when_asked = kOtherAnswers; }),
+        // Malformed answers are dropped whole, and a report that nothing
+        // asked is an answer still: neither chooses Purple.
         Terminal("MalformedAnswersAndALateReport")
             .Typing("1\r")
             .EndsWith(kMenu + "1\r\n" + kYellowBoard)
             .Within(800)
             .Playing([](TerminalRun& run) {
                 run.terminal.left_over = "\x1B[5;;1R\x1B[-5;1R\x1B]4;" + std::string(70, '5') + "\a";
-                run.terminal.after_attributes = "\x1B[5;1R";
+                run.typed_when_asked = "\x1B[5;1R";
             }),
         // Once the answers are in, Ctrl-C at the prompt ends the program.
         Terminal("CtrlCAtThePrompt").Typing("\x03").EndsWith("Input 1-6:^C").KilledBy(SIGINT).Within(500),
@@ -1211,16 +1247,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys typed between Ctrl-Z and the stop are input once it goes on,
         // on the prompt's line shown again.
         Terminal("KeysTypedAfterCtrlZ")
+            .Typing("\x1A"
+                    "1\r")
             .EndsWith("chessboard\r\n\r 6.Goodbye! Input 1-6:1\r\n" + kYellowBoard)
             .Menus(2)
-            .Within(3000)
-            .Playing([](TerminalRun& run) {
-                run.later = {{0, "", SIGTSTP}, {0, "1\r", 0}};
-            }),
+            .Within(3000),
         // Answers that nothing ends are read as they come, not left for the
         // shell when a signal ends the program.
         Terminal("SignalWithAnswersButNoEnd")
-            .EndsWith("Input 1-6:")
+            .Typing("1\r")
+            .EndsWith("Input 1-6:1\r\n")
             .KilledBy(SIGTERM)
             .Within(3000)
             .Playing([](TerminalRun& run) {

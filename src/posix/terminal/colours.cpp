@@ -93,11 +93,27 @@ bool ParseRgb(const char* name, Rgb& rgb) {
 
 int PaletteIndexOf(char digit) { return PaletteIndex(HexValue(digit)); }
 
+namespace {
+
+// The terminal takes the window's colours: it said so, or is known to.
+bool Takes(const TerminalColours& terminal) {
+    return terminal.window == WindowColours::kTakenUnasked || terminal.answers.foreground;
+}
+
+// The window's colours are set: where it takes them, and where it said
+// nothing of them (some terminals take them unasked).
+bool SetsWindow(const TerminalColours& terminal) {
+    return terminal.window != WindowColours::kLeft && (Takes(terminal) || !terminal.answers.background);
+}
+
+}  // namespace
+
+bool ColoursTheWindow(const TerminalColours& terminal) { return SetsWindow(terminal) && Takes(terminal); }
+
 bool ColourSequences(const char* command_line,
                      const TerminalColours& terminal,
                      char (&sequences)[kColourSequencesSize]) {
     const ColourAnswers& answers = terminal.answers;
-    const WindowColours window = terminal.window;
     const int colour = ColourOf(command_line);
     if (colour <= 0) return false;  // colour 0 is black on black
     Rgb rgb = kConsolePalette[colour];
@@ -111,15 +127,14 @@ bool ColourSequences(const char* command_line,
         named = std::snprintf(name, sizeof name, "rgb:%02x/%02x/%02x", rgb.red, rgb.green, rgb.blue);
     }
     int length = 0;
-    const bool taken = window == WindowColours::kTakenUnasked || answers.foreground;
-    const bool set_window = window != WindowColours::kLeft && (taken || !answers.background);
+    const bool set_window = SetsWindow(terminal);
     if (set_window) {
         length = std::snprintf(sequences, sizeof sequences, "\033]10;%s\033\\\033]11;rgb:00/00/00\033\\", name);
     }
     char* const text = sequences + length;  // the text from now on
     const std::size_t room = sizeof sequences - static_cast<std::size_t>(length);
     // On the window's own background where it has become black, otherwise on black.
-    const bool on_window = set_window && taken;
+    const bool on_window = ColoursTheWindow(terminal);
     int text_length = 0;
     if (terminal.truecolor) {
         text_length = std::snprintf(text,
@@ -128,6 +143,10 @@ bool ColourSequences(const char* command_line,
                                     rgb.red,
                                     rgb.green,
                                     rgb.blue);
+    } else if (on_window && answered[0] == '\0') {
+        // The window's colour is the console's, which no SGR colour of 16
+        // is: the text takes the window's.
+        text_length = std::snprintf(text, room, "\033[39;49m");
     } else {
         char code[8];
         AnsiColour(colour, terminal.sixteen_colours, code);

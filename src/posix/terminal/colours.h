@@ -40,7 +40,10 @@ struct TerminalColours {
 //   colour, or kTakenUnasked): the window's default colours (OSC 10 and 11)
 //   become it, so that all the window, earlier text included, is one
 //   shade, and the text that follows gets the colour too, on the window's
-//   background (SGR 49), for a terminal that answers but sets nothing.
+//   background (SGR 49), for a terminal that answers but sets nothing;
+//   unless the terminal did not say its palette colour (tmux), where only
+//   24-bit text would be the window's shade: otherwise the text takes the
+//   window's colour (SGR 39).
 // - It answered nothing of the kind: the window's colours are set all the
 //   same (some terminals take them unasked), and the text that follows
 //   gets the colour on black.
@@ -53,5 +56,9 @@ struct TerminalColours {
 bool ColourSequences(const char* command_line,
                      const TerminalColours& terminal,
                      char (&sequences)[kColourSequencesSize]);
+
+// Whether those sequences make the window's colours the text's, which the
+// terminal takes: what follows then goes back to the window's (SGR 39;49).
+bool ColoursTheWindow(const TerminalColours& terminal);
 
 #endif

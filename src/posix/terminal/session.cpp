@@ -85,9 +85,11 @@ void Session::WantColours() {
     step_ = Step::kStart;
 }
 
-bool Session::ColourSequences(const char* command_line, char (&sequences)[kColourSequencesSize]) const {
+bool Session::ColourSequences(const char* command_line, char (&sequences)[kColourSequencesSize]) {
     const TerminalColours colours{talk_.colours(), truecolor_, ways_.window, ways_.sixteen_colours};
-    return terminal_output_ && !dumb_ && ::ColourSequences(command_line, colours, sequences);
+    if (!terminal_output_ || dumb_ || !::ColourSequences(command_line, colours, sequences)) return false;
+    window_coloured_ = ColoursTheWindow(colours);
+    return true;
 }
 
 void Session::WantEnd() {
@@ -237,6 +239,15 @@ bool Session::Requested(Action& action) {
             // Everything shown; then the answers still due awaited (none if
             // the question never went out), and the settings as they were.
             if (step_ == Step::kStart) {
+                // The window has taken the colour, and the text was given it
+                // too: what follows the program is in the window's, as
+                // earlier text is, so that a later `color` recolours it.
+                step_ = Step::kColours;
+                text_ = window_coloured_ ? "\033[39;49m" : "";
+                return false;
+            }
+            if (step_ == Step::kColours) {
+                if (Text()) return false;
                 step_ = Step::kEmit;
                 emitting_ = output_.size() > 0;
                 return false;

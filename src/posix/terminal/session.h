@@ -55,7 +55,7 @@ public:
     void WantColours();
     // What carries out `command_line` at this terminal, as its answers
     // said; false where nothing can.
-    bool ColourSequences(const char* command_line, char (&sequences)[kColourSequencesSize]) const;
+    bool ColourSequences(const char* command_line, char (&sequences)[kColourSequencesSize]);
     void WantEnd();
 
     // The loop.
@@ -69,7 +69,7 @@ private:
     enum class Request { kNone, kText, kChar, kColours, kEnd };
     // Where a request stands: its first step, and for a character its
     // next ones.
-    enum class Step { kStart, kEmit, kRead, kDone };
+    enum class Step { kStart, kColours, kEmit, kRead, kDone };
     // What a wait was for, and so what its outcome means.
     enum class Waited { kWritable, kOutputBlocked, kAnswers, kLine, kProbe, kInputBlocked };
     // Taking a noted signal: the answers first, the signal, then (after a
@@ -124,10 +124,11 @@ private:
     bool terminal_output_ = false, keyboard_ = false, interactive_ = false;
     bool converting_ = false, dumb_ = false, truecolor_ = false;
     // The output.
-    bool newline_due_ = false;  // the prompt's line is to be ended before the text
-    bool emitting_ = false;     // the output buffer goes out before the request goes on
-    bool advance_due_ = false;  // the board waits for the block's advance
-    bool stopped_ = false;      // the piece stopped at a square, the advance awaited
+    bool newline_due_ = false;      // the prompt's line is to be ended before the text
+    bool emitting_ = false;         // the output buffer goes out before the request goes on
+    bool advance_due_ = false;      // the board waits for the block's advance
+    bool window_coloured_ = false;  // `color` set the window's colours, and the text's
+    bool stopped_ = false;          // the piece stopped at a square, the advance awaited
     // Keys typed before the prompt came out were shown before it, Enter
     // included, so the prompt's line has no end of its own: it is ended
     // before whatever follows, as the terminal does for keys typed after it.
