@@ -52,15 +52,13 @@ int ColourOf(const char* command_line) {
 // bits blue, green, red, bright; the terminal red, green, blue, bright.
 int PaletteIndex(int colour) { return (colour & 4 ? 1 : 0) | (colour & 2) | (colour & 1 ? 4 : 0) | (colour & 8); }
 
-// Its SGR code: of 16 colours, bright ones from 90; of 8, bright ones bold.
-void AnsiColour(int colour, bool sixteen, char (&code)[8]) {
+// Its SGR code: of 16 colours, bright ones from 90; of 8, bright ones
+// bold. Its length.
+int AnsiColour(int colour, bool sixteen, char (&code)[8]) {
     const int index = PaletteIndex(colour);
     const bool bright = (index & 8) != 0;
-    if (sixteen) {
-        std::snprintf(code, sizeof code, "%d", (bright ? 90 : 30) + (index & 7));
-    } else {
-        std::snprintf(code, sizeof code, bright ? "1;%d" : "%d", 30 + (index & 7));
-    }
+    if (sixteen) return std::snprintf(code, sizeof code, "%d", (bright ? 90 : 30) + (index & 7));
+    return std::snprintf(code, sizeof code, bright ? "1;%d" : "%d", 30 + (index & 7));
 }
 
 // One component of an X colour, 1 to 4 hex digits, scaled to 0-255; -1
@@ -149,8 +147,9 @@ bool ColourSequences(const char* command_line,
         text_length = std::snprintf(text, room, "\033[39;49m");
     } else {
         char code[8];
-        AnsiColour(colour, terminal.sixteen_colours, code);
-        text_length = std::snprintf(text, room, on_window ? "\033[%s;49m" : "\033[%s;40m", code);
+        text_length = AnsiColour(colour, terminal.sixteen_colours, code) > 0
+                          ? std::snprintf(text, room, on_window ? "\033[%s;49m" : "\033[%s;40m", code)
+                          : 0;
     }
     // Every answer kept fits `name`, and any name fits the sequences.
     return named > 0 && text_length > 0 && static_cast<std::size_t>(text_length) < room;
