@@ -76,11 +76,15 @@ const char* console::HelpNotes() {
         "  LC_ALL, LC_CTYPE, LANG  the locale, whose charset the terminal gets\n"
         "  LC_MESSAGES, LANGUAGE   the language of this help and of messages\n"
         "  TERM                    dumb: no colours, and the terminal is asked\n"
-        "                          nothing (neither the block's width nor colours)\n"
+        "                          nothing (neither the block's width nor colours);\n"
+        "                          eterm-color (Emacs), dvtm: nothing asked either;\n"
+        "                          eterm-color, dvtm, linux: light colours in bold\n"
         "  COLORTERM               truecolor or 24bit: 24-bit colours\n"
         "  STY, KONSOLE_VERSION    set by GNU screen and Konsole: the text is\n"
         "                          coloured, not the window\n"
         "  TMUX                    set by tmux: the pane is coloured, unasked\n"
+        "  SSH_CONNECTION          set by ssh: the terminal's answers are awaited\n"
+        "                          for up to three seconds, not one\n"
         "\n"
         "Full documentation: the manual page (man chessboard) and README.md\n");
 }
