@@ -1071,11 +1071,7 @@ class QuirkyTerminalTest : public testing::TestWithParam<Quirk> {};
 // does not show: each runs from its first request to the attributes
 // request that ends it.
 std::string WithoutQuestions(std::string screen) {
-    const char* const starts[] = {"\x1B]10;?",
-                                  "\x1B]4;",
-                                  "\x1B"
-                                  "7\x1B[6n",
-                                  "\x1B[c"};
+    const char* const starts[] = {"\033]10;?", "\033]4;", "\0337\033[6n", "\033[c"};  // ESC 7 saves the cursor
     for (;;) {
         std::size_t start = std::string::npos;
         for (const char* first : starts) start = std::min(start, screen.find(first));
@@ -1181,6 +1177,20 @@ INSTANTIATE_TEST_SUITE_P(
             .EndsWith(kMenu + "1\r\n" + kYellowBoard)
             .Within(800)
             .Playing([](TerminalRun& run) { run.terminal.form = PlayedTerminal::Form::kEightBitUtf8; }),
+        // A whole set of answers to this program's question, left by a run
+        // ended before they came, waits in the input: it came before this
+        // run's question, so it is not this run's, and the board waits for
+        // the terminal's own, which say each block is two columns.
+        Terminal("AnEarlierRunsWholeSetWaiting")
+            .Typing("3\r")
+            .EndsWith(kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Board("█")))
+            .Within(800)
+            .Playing([](TerminalRun& run) {
+                run.typed_ahead = "\x1B[5;1R\x1B[5;2R\x1B[?62;22c";
+                run.typed_ahead_unedited = true;
+                run.terminal.answers_after_ms = 300;
+                run.terminal.block_columns = 2;
+            }),
         Terminal("AnEarlierProgramsAnswersFirst")
             .Typing("3\r")
             .EndsWith(kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))
