@@ -223,6 +223,11 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         // an answer still (GNU screen's come after its own).
         Reading("NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}).Keys("\x1B[1;1R").Questions(0),
         Reading("AltBracketIsKeys", {"\x1B]1\n"}).Keys("\x1B]1\n").Questions(0),
+        // An earlier program's answer cut short, then keys: the first
+        // control key ends it, and it is dropped; the key is a key.
+        Reading("CutShortStringThenEnter", {"\x1B]10;rgb:ff", "5\r"}).Keys("\r").Due(1),
+        Reading("CutShortAttributesThenEnter", {"\x1B[?6", "5\r"}).Keys("\r").Due(1),
+        Reading("CutShortStringThenCtrlC", {"\x1B]4;12;rgb:5c5c/", "\x03"}).Keys("\x03").Due(1),
         Reading("TwoQuestions", {"\x1B[1;80R\x1B[1;80R\x1B[?62;22c\x1B[2;1R\x1B[2;3R\x1B[?62;22c"})
             .Reports({{1, 80}, {1, 80}, {2, 1}, {2, 3}})
             .Questions(2),

@@ -1191,6 +1191,22 @@ INSTANTIATE_TEST_SUITE_P(
                 run.terminal.answers_after_ms = 300;
                 run.terminal.block_columns = 2;
             }),
+        // An earlier program's answer cut short waits in the input: the
+        // first control key (Enter) ends it, and it is dropped, never shown
+        // nor chosen; the 5 typed into it goes with it. The Enter then puts
+        // the menu out of step, as a stray Enter does, and 55 Enter chooses
+        // Purple.
+        Terminal("ACutShortLeftoverEndsAtAKey")
+            .Typing("5\r55\r")
+            .EndsWith("Input 1-6:\r\n55\r\n" + kMenu + "\r\n" + Colour("ff/00/ff", "95;40") +
+                      WithCrLf(expected::Utf8Board()))
+            .Menus(2)
+            .Within(800)
+            .Playing([](TerminalRun& run) {
+                run.typed_ahead = "\x1B]10;rgb:ff";
+                run.typed_ahead_unedited = true;
+                run.terminal.answers_after_ms = 300;
+            }),
         Terminal("AnEarlierProgramsAnswersFirst")
             .Typing("3\r")
             .EndsWith(kMenu + "3\r\n" + Colour("00/00/ff", "94;40") + WithCrLf(expected::Utf8Board()))

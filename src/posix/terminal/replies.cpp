@@ -49,6 +49,23 @@ bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 // terminals send such sequences, as answers; no key does.
 bool IsPrivateMarker(char byte) { return byte >= 0x3C && byte <= 0x3F; }
 
+// A control character that a key sends (Enter, Ctrl-C ...), which no
+// answer holds: not NUL, which slips into malformed answers, nor ESC and
+// BEL, which end strings.
+bool IsControlKey(char byte) {
+    const unsigned char value = static_cast<unsigned char>(byte);
+    return value > 0 && value < 0x20 && byte != kEscape && byte != '\a';
+}
+
+// An OSC string that has come as far as its number and ';' (ESC ] 10 ;):
+// an answer's start, which no key sends.
+bool OscBegun(const char* normal, std::size_t size) {
+    if (size < 4 || normal[1] != ']') return false;
+    std::size_t at = 2;
+    while (at < size && IsDigit(normal[at])) ++at;
+    return at > 2 && at < size && normal[at] == ';';
+}
+
 }  // namespace
 
 // What can start an answer: ESC, or an 8-bit form where the keys' charset
@@ -132,6 +149,7 @@ TerminalReplies::Match TerminalReplies::ClassifyControl() const {
     const char last = normal_[size - 1];
     if (InBody(last)) return size < kMaxSequence ? Match::kIncomplete : Match::kOverlong;
     if (Starts(last) && size > 3) return Match::kCutShort;
+    if (IsControlKey(last) && IsPrivateMarker(normal_[2])) return Match::kCutShort;  // as in a string
     if (IsPrivateMarker(normal_[2])) {
         if (normal_[2] != '?' || last != 'c') return Match::kMalformed;  // not asked for: dropped
         for (std::size_t at = 3; at + 1 < size; ++at) {
@@ -163,7 +181,9 @@ TerminalReplies::Match TerminalReplies::ClassifyString() const {
     if (last == kEscape || last == kUtf8C1) {  // the end, maybe
         return size <= kMaxSequence ? Match::kIncomplete : Match::kOverlong;
     }
-    if (static_cast<unsigned char>(last) < 0x20 && last != '\0') return Match::kNone;
+    // A control key: an answer's start (an earlier program's, cut short)
+    // ends there, dropped, and the key is a key; otherwise it was keys.
+    if (IsControlKey(last)) return OscBegun(normal_, size) ? Match::kCutShort : Match::kNone;
     return size < kMaxSequence ? Match::kIncomplete : Match::kOverlong;
 }
 
