@@ -217,6 +217,25 @@ TEST(TerminalTest, SignalWithInputElsewhere) {
     EXPECT_EQ(session.left_for_shell, "");
 }
 
+// With standard input elsewhere, the quiet terminal's signal keys still
+// act, as the terminal's own would: Ctrl-C typed while the board waits for
+// the answers ends the program, once the wait is over.
+TEST(TerminalTest, SignalKeyWithInputElsewhere) {
+    const std::string choice = testing::TempDir() + "SignalKeyWithInputElsewhere.choice";
+    std::ofstream(choice) << "1\n";
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.stdin_path = choice;
+    run.terminal.answers = false;
+    run.typed_when_asked = "\x03";
+    const TerminalSession session = RunInTerminal(run);
+    std::remove(choice.c_str());
+    EXPECT_EQ(session.drawn, kUtf8Menu + "^C");
+    EXPECT_EQ(session.signal, SIGINT);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "");
+}
+
 // At a terminal that does not edit lines (stty -icanon), each key is a
 // line of its own, and the menu takes two of them a pass: the keys are
 // shown as the kernel shows them, as they come, a character of several

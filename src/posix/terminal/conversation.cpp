@@ -26,12 +26,11 @@ bool Conversation::Begin(const Opening& opening, const Measurement& what) {
     question_size_ = Question(what, question_, reports_);
     replies_.Listen(reports_ > 0);
     phase_ = Phase::kReady;
-    if (edits_) {
-        // The terminal turns Enter into a line end itself, quiet or not.
-        termios edited = opening.settings;
-        edited.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
-        editor_.Begin(edited);
-    }
+    // The terminal turns Enter into a line end itself, quiet or not. Where
+    // its keys are not the input, the editor still tells its signal keys.
+    termios edited = opening.settings;
+    edited.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+    editor_.Begin(edited);
     return true;
 }
 
@@ -215,7 +214,8 @@ void Conversation::Received(Milliseconds now, const char* bytes, std::size_t siz
     }
     if (keys_size_ > from) last_key_ = now;
     last_byte_ = now - start_;
-    if (reading == Reading::kMeanwhile && edits()) SignalKeysFrom(from);
+    // Signal keys act wherever the terminal is quiet, its keys the input or not.
+    if (reading == Reading::kMeanwhile) SignalKeysFrom(from);
     unshown_ = 0;
 }
 
