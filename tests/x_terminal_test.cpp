@@ -352,9 +352,9 @@ INSTANTIATE_TEST_SUITE_P(,
 
 // The program goes on as soon as the terminal's last answer has come, not
 // when its patience runs out, in st too, which answers no status request,
-// and in tmux, which answers no colour question.
-// The choice comes through a
-// pipe, so that nothing need be typed; the terminal is asked on /dev/tty.
+// and in tmux, which answers no colour question. The choice (2, whose
+// board needs the block's width) comes from a file, so that nothing need
+// be typed; the terminal is asked on /dev/tty.
 class XTerminalAnswerTest : public testing::TestWithParam<Terminal> {};
 
 TEST_P(XTerminalAnswerTest, ProgramGoesOnOnceTheTerminalHasAnswered) {
@@ -364,13 +364,14 @@ TEST_P(XTerminalAnswerTest, ProgramGoesOnOnceTheTerminalHasAnswered) {
     ASSERT_TRUE(folder.made());
     const XTerminalWindow window(terminal,
                                  folder,
-                                 "start=$(date +%s%N); printf '6\\n' | \"$0\"; end=$(date +%s%N); "
+                                 "printf '2\\n' >\"$1.choice\"; start=$(date +%s%N); \"$0\" <\"$1.choice\"; "
+                                 "end=$(date +%s%N); "
                                  "echo $(((end - start) / 1000000)) >\"$1.ms\"; touch \"$1\"");
     ASSERT_TRUE(window.started());
     ASSERT_TRUE(window.AwaitEnd(kPatience)) << "the program did not end";
     const std::string took = CommandOutput("cat " + folder / "ended.ms");
     ASSERT_FALSE(took.empty());
-    EXPECT_LT(std::atoi(took.c_str()), 700) << "ms from the start to the farewell";
+    EXPECT_LT(std::atoi(took.c_str()), 700) << "ms from the start to the board's end";
 }
 
 INSTANTIATE_TEST_SUITE_P(,
