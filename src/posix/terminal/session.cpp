@@ -217,57 +217,61 @@ bool Session::TakingNoted(Action& action) {
 bool Session::Requested(Action& action) {
     if (emitting_ && Emitting(action)) return true;
     if (emitting_) return false;  // all out: the request goes on
+    Stepped stepped = Stepped::kMet;
     switch (request_) {
         case Request::kNone: break;
-        case Request::kText:
-            if (Text()) return false;
-            break;
+        case Request::kText: stepped = Text() ? Stepped::kAgain : Stepped::kMet; break;
         case Request::kChar:
-            if (CharStep(action)) return true;
-            if (step_ != Step::kDone) return false;
+            stepped = CharStep(action) ? Stepped::kActed : step_ != Step::kDone ? Stepped::kAgain : Stepped::kMet;
             break;
-        case Request::kColours:
-            // The answers are awaited, the question sent first if it has not gone out.
-            if (step_ == Step::kStart && talk_.active()) {
-                talk_.Ask(now_);
-                StartAwait();
-                step_ = Step::kDone;
-                return false;
-            }
-            break;
-        case Request::kEnd:
-            // Everything shown; then the answers still due awaited (none if
-            // the question never went out), and the settings as they were.
-            if (step_ == Step::kStart) {
-                // The window has taken the colour, and the text was given it
-                // too: what follows the program is in the window's, as
-                // earlier text is, so that a later `color` recolours it.
-                step_ = Step::kColours;
-                text_ = window_coloured_ ? "\033[39;49m" : "";
-                return false;
-            }
-            if (step_ == Step::kColours) {
-                if (Text()) return false;
-                step_ = Step::kEmit;
-                emitting_ = output_.size() > 0;
-                return false;
-            }
-            if (step_ == Step::kEmit && talk_.active()) {
-                step_ = Step::kRead;
-                StartAwait();
-                return false;
-            }
-            if (step_ == Step::kRead && talk_.active()) {
-                step_ = Step::kDone;
-                talk_.End();
-                action = Do(Action::Kind::kRelease);
-                return true;
-            }
-            break;
+        case Request::kColours: stepped = ColoursStep(); break;
+        case Request::kEnd: stepped = EndStep(action); break;
     }
+    if (stepped != Stepped::kMet) return stepped == Stepped::kActed;
     request_ = Request::kNone;
     action = Do(Action::Kind::kDone);
     return true;
+}
+
+// The answers are awaited, the question sent first if it has not gone out.
+Session::Stepped Session::ColoursStep() {
+    if (step_ != Step::kStart || !talk_.active()) return Stepped::kMet;
+    talk_.Ask(now_);
+    StartAwait();
+    step_ = Step::kDone;
+    return Stepped::kAgain;
+}
+
+// Everything shown; then the answers still due awaited (none if the
+// question never went out), and the settings as they were.
+Session::Stepped Session::EndStep(Action& action) {
+    switch (step_) {
+        case Step::kStart:
+            // The window has taken the colour, and the text was given it
+            // too: what follows the program is in the window's, as earlier
+            // text is, so that a later `color` recolours it.
+            step_ = Step::kColours;
+            text_ = window_coloured_ ? "\033[39;49m" : "";
+            return Stepped::kAgain;
+        case Step::kColours:
+            if (Text()) return Stepped::kAgain;
+            step_ = Step::kEmit;
+            emitting_ = output_.size() > 0;
+            return Stepped::kAgain;
+        case Step::kEmit:
+            if (!talk_.active()) return Stepped::kMet;
+            step_ = Step::kRead;
+            StartAwait();
+            return Stepped::kAgain;
+        case Step::kRead:
+            if (!talk_.active()) return Stepped::kMet;
+            step_ = Step::kDone;
+            talk_.End();
+            action = Do(Action::Kind::kRelease);
+            return Stepped::kActed;
+        case Step::kDone: break;
+    }
+    return Stepped::kMet;
 }
 
 // Queues the text, the output shown whenever the buffer is full; true

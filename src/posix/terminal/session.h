@@ -70,6 +70,9 @@ private:
     // Where a request stands: its first step, and for a character its
     // next ones.
     enum class Step { kStart, kColours, kEmit, kRead, kDone };
+    // What a request's step did: handed out an action, changed what is to
+    // be done next, or met the request.
+    enum class Stepped { kActed, kAgain, kMet };
     // What a wait was for, and so what its outcome means.
     enum class Waited { kWritable, kOutputBlocked, kAnswers, kLine, kProbe, kInputBlocked };
     // Taking a noted signal: the answers first, the signal, then (after a
@@ -88,6 +91,8 @@ private:
     bool Converting(Action& action);
     bool Requested(Action& action);
     bool Text();
+    Stepped ColoursStep();
+    Stepped EndStep(Action& action);
     bool CharStep(Action& action);
     bool LineStep(Action& action);
     void StartAwait();
