@@ -465,6 +465,17 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         TypedAhead("\x04").Shows(kUtf8Menu + "\n").Exits(1),
         TypedAhead("12\x04").Shows("12" + kUtf8Menu + "\n" + kUtf8Board),
         TypedAhead("\x1B").Then("\r6\r").Shows("^[" + kUtf8Menu + "\n" + kUtf8Menu + "6\n" + expected::Farewell()),
+        // An ESC, then Ctrl-D, which ends that line: the ESC is a key of it,
+        // and the keys typed at the prompt make lines of their own: three
+        // menus, then Blue, as where the terminal edits (where it shows the
+        // keys as they come).
+        TypedAhead("\x1B\x04")
+            .Then("3\r33\r")
+            .Shows("^[" + kUtf8Menu + "3\n" + kUtf8Menu + "33\n" + kUtf8Menu + "\n" + kUtf8Board),
+        TypedAhead("\x1B\x04")
+            .Then("3\r33\r")
+            .AtDumbTerminal()
+            .Shows("^[" + kUtf8Menu + "3\n33\n" + kUtf8Menu + "\n" + kUtf8Menu + "\n" + kUtf8Board),
         // A Ctrl-C typed as the terminal is made quiet, which it cannot have
         // shown as a key, ends the program (-1: by its signal).
         TypedAhead("3\x03").Unsignalled().Shows("3^C" + kUtf8Menu + "^C").Exits(-1),

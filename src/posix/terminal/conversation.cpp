@@ -131,6 +131,12 @@ bool Conversation::TypedSinceQuiet(unsigned char key) const {
 void Conversation::Take(char byte) {
     const std::size_t from = keys_size_;
     const std::size_t position = taken_;
+    // A lone ESC typed ahead, then the mark that an end of file left: the
+    // terminal ended the line there, so the ESC, which it showed as ^[, is
+    // a key of that line, not an answer's start.
+    char escape[1];
+    const bool may_be_mark = byte == '\0' && position < waiting_ && position <= in_lines_;
+    if (may_be_mark && replies_.TakeLoneByte(escape) == 1) Keep(escape, 1, Origin::kShown);
     char keys[TerminalReplies::kMaxHeld + 1];
     const std::size_t size = replies_.Filter(&byte, 1, keys);
     if (position >= waiting_) {
