@@ -465,6 +465,15 @@ TEST(TerminalTest, KeysTypedAheadAreKeptAndShownOnce) {
         TypedAhead("\x04").Shows(kUtf8Menu + "\n").Exits(1),
         TypedAhead("12\x04").Shows("12" + kUtf8Menu + "\n" + kUtf8Board),
         TypedAhead("\x1B").Then("\r6\r").Shows("^[" + kUtf8Menu + "\n" + kUtf8Menu + "6\n" + expected::Farewell()),
+        // A NUL typed ahead (Ctrl-Space) is a key of its line, not the mark
+        // that an end of file leaves, which the terminal does not count.
+        TypedAhead(std::string("\0", 1) + "3\r")
+            .Then("33\r")
+            .Shows("^@3\n" + kUtf8Menu + "\n" + kUtf8Menu + "33\n" + kUtf8Menu + "\n" + kUtf8Board),
+        TypedAhead(std::string("\0", 1) + "3\r")
+            .Then("33\r")
+            .AtDumbTerminal()
+            .Shows("^@3\n" + kUtf8Menu + "\n" + kUtf8Menu + "33\n" + kUtf8Menu + "\n" + kUtf8Board),
         // An ESC, then Ctrl-D, which ends that line: the ESC is a key of it,
         // and the keys typed at the prompt make lines of their own: three
         // menus, then Blue, as where the terminal edits (where it shows the

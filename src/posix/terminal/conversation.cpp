@@ -38,6 +38,10 @@ void Conversation::Typed(const TypedAhead& counted) {
     const TypedAhead typed = edits_ ? counted : TypedAhead{0, 0};
     in_lines_ = typed.in_lines;
     waiting_ = typed.waiting;
+    // The terminal counts no end of file's mark among its whole lines: at
+    // most as many marks as it held bytes beyond them. A NUL beyond that
+    // count was typed.
+    marks_left_ = typed.waiting > typed.in_lines ? typed.waiting - typed.in_lines : 0;
     lines_taken_ = in_lines_ == 0;  // no whole line to take: nothing typed ahead is edited again
 }
 
@@ -135,7 +139,7 @@ void Conversation::Take(char byte) {
     // terminal ended the line there, so the ESC, which it showed as ^[, is
     // a key of that line, not an answer's start.
     char escape[1];
-    const bool may_be_mark = byte == '\0' && position < waiting_ && position <= in_lines_;
+    const bool may_be_mark = byte == '\0' && position < waiting_ && position <= in_lines_ && marks_left_ > 0;
     if (may_be_mark && replies_.TakeLoneByte(escape) == 1) Keep(escape, 1, Origin::kShown);
     char keys[TerminalReplies::kMaxHeld + 1];
     const std::size_t size = replies_.Filter(&byte, 1, keys);
@@ -153,8 +157,11 @@ void Conversation::Take(char byte) {
     ++taken_;
     last_shown_ = key;
     // An end of file's mark belongs to the whole lines, which do not count it.
-    const bool mark = one_key && key == '\0' && position <= in_lines_;
-    if (mark) ++in_lines_;
+    const bool mark = one_key && key == '\0' && position <= in_lines_ && marks_left_ > 0;
+    if (mark) {
+        ++in_lines_;
+        --marks_left_;
+    }
     // A lone ESC held as an answer's start, once all is read, was shown as a key.
     const bool all_read = taken_ == waiting_;
     const std::size_t lone = all_read ? replies_.TakeLoneByte(keys + size) : 0;

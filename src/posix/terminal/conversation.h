@@ -168,6 +168,7 @@ private:
     // Keys typed ahead (TypedAhead), and how many of their bytes have been
     // read. They stay in the terminal until the menu needs them.
     std::size_t waiting_ = 0, in_lines_ = 0, taken_ = 0;
+    std::size_t marks_left_ = 0;      // end of file's marks that may still come among them
     bool lines_taken_ = false;        // every whole line has been read
     unsigned char last_shown_ = 0;    // the last key of them read
     bool line_typed_before_ = false;  // the last line handed over was ended so
