@@ -65,14 +65,17 @@ void SendSignal(int terminal, const Child& child, int signal) {
     kill(job > 0 ? -job : child.pid(), signal);
 }
 
-// Until the program has made the terminal quiet (line editing off), or the
-// patience has run out.
-void AwaitQuiet(int own_side) {
+// Until the program waits for its first output to go out, with the
+// terminal made quiet (where its keys are the input) or as it was (where
+// they are not, and the program polls its output alone), or the patience
+// has run out.
+void AwaitHeld(int own_side, pid_t pid) {
     Await(
         kPatience,
-        [own_side] {
+        [own_side, pid] {
             termios settings{};
-            return tcgetattr(own_side, &settings) != 0 || (settings.c_lflag & ICANON) == 0;
+            const bool quiet = tcgetattr(own_side, &settings) != 0 || (settings.c_lflag & ICANON) == 0;
+            return quiet || PollsWithoutLimit(std::to_string(pid), 1);
         },
         std::chrono::milliseconds(1));
 }
@@ -681,7 +684,7 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     going = going && write(go, "!", 1) == 1;
     close(go);
     if (going && run.signal_held_from_start != 0) {
-        AwaitQuiet(own_side);
+        AwaitHeld(own_side, child.pid());
         SendSignal(terminal, child, run.signal_held_from_start);
     }
 

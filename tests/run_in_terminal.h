@@ -72,8 +72,9 @@ struct TerminalRun {
     // the program waits to write their echo: it comes while output waits.
     int signal_while_held = 0;
     // The terminal's output held from the start, as Ctrl-S holds it, and
-    // this signal sent once the program has made the terminal quiet: it
-    // comes while the program's first output waits. Nothing comes out.
+    // this signal sent once the program waits for its first output to go
+    // out (having made the terminal quiet where its keys are the input).
+    // Nothing comes out.
     int signal_held_from_start = 0;
     bool background = false;     // started as a background job (`chessboard &`), then fg
     bool bg_after_stop = false;  // let go on in the background (bg) at the first stop, then fg

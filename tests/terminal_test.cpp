@@ -236,6 +236,25 @@ TEST(TerminalTest, SignalKeyWithInputElsewhere) {
     EXPECT_EQ(session.left_for_shell, "");
 }
 
+// With standard input elsewhere, the terminal is made quiet only while it
+// is asked, and is the user's again once the answers are in: Ctrl-S right
+// behind them holds the board's output, and Ctrl-C then ends the program
+// as the terminal's own signal key.
+TEST(TerminalTest, TerminalGivenBackOnceAnsweredWithInputElsewhere) {
+    const std::string choice = testing::TempDir() + "TerminalGivenBackOnceAnswered.choice";
+    std::ofstream(choice) << "1\n";
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.stdin_path = choice;
+    run.terminal.after_attributes = "\x13";
+    run.later = {{300, "\x03", 0}};
+    const TerminalSession session = RunInTerminal(run);
+    std::remove(choice.c_str());
+    EXPECT_EQ(session.signal, SIGINT);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_LT(session.until_end.count(), 1000);
+}
+
 // At a terminal that does not edit lines (stty -icanon), each key is a
 // line of its own, and the menu takes two of them a pass: the keys are
 // shown as the kernel shows them, as they come, a character of several

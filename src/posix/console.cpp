@@ -62,6 +62,7 @@ void AskTerminal(Console& console) {
         return;
     }
     console.system.channel = channel;
+    if (!console.session.QuietAtTheStart()) return;
     // While the terminal edits lines, whole lines alone wait; then the begun line too.
     const std::size_t in_lines = Waiting(channel);
     console.system.settings.Quiet();

@@ -54,11 +54,12 @@ void Conversation::GoesOut(Milliseconds now) {
 // Not while keys typed ahead wait unread: the answers would queue behind
 // them, and reading up to the answers would take the user's lines from
 // the shell.
-void Conversation::Ask(Milliseconds now) {
-    if (phase_ != Phase::kReady || taken_ < waiting_) return;
+bool Conversation::Ask(Milliseconds now) {
+    if (phase_ != Phase::kReady || taken_ < waiting_) return false;
     replies_.Expect(reports_);
     GoesOut(now);
     outbox_.Put(question_, question_size_);
+    return true;
 }
 
 void Conversation::Output(const char* bytes, std::size_t size) {

@@ -78,7 +78,8 @@ public:
 
     // The question put in the outbox, unless it has gone out or keys typed
     // ahead still wait: an action needs the answers. The patience starts.
-    void Ask(Milliseconds now);
+    // Whether it went out now.
+    bool Ask(Milliseconds now);
     // The program's output as the terminal got it: where the cursor is,
     // and what the prompt's line shows.
     void Output(const char* bytes, std::size_t size);

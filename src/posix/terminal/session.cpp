@@ -45,6 +45,8 @@ bool Session::Asks(std::size_t block_size) const {
     return converting_ && !dumb_ && ways_.answers && (block_size > 0 || colours);
 }
 
+bool Session::QuietAtTheStart() const { return talk_.edits(); }
+
 bool Session::Begin(const Opening& opening, const char* block, std::size_t block_size) {
     const Measurement what{block, block_size, ways_.window == WindowColours::kAsAnswered, ways_.palette};
     if (!Asks(block_size) || !talk_.Begin(opening, what)) return false;
@@ -115,7 +117,18 @@ bool Session::Decide(Action& action) {
         taking_ = Taking::kAnswers;
         StartAwait();
     }
-    return Pending(action) || Writing(action) || Awaiting(action) || TakingNoted(action) || Requested(action);
+    return Pending(action) || Writing(action) || Awaiting(action) || TakingNoted(action) || Releasing(action) ||
+           Requested(action);
+}
+
+// The terminal given back early, once its answers are in and used: the
+// board no longer waits for them.
+bool Session::Releasing(Action& action) {
+    if (!release_due_ || awaiting_ || taking_ != Taking::kNone || stopped_) return false;
+    release_due_ = false;
+    talk_.End();
+    action = Do(Action::Kind::kRelease);
+    return true;
 }
 
 // A wait found the terminal readable: it is read, a byte at a time (so
@@ -123,6 +136,11 @@ bool Session::Decide(Action& action) {
 // waits where the terminal hands keys over so; and the signals its keys
 // sent go out before anything else.
 bool Session::Pending(Action& action) {
+    if (quiet_due_) {  // before the question goes out
+        quiet_due_ = false;
+        action = Do(Action::Kind::kQuiet);
+        return true;
+    }
     if (read_due_) {
         action = Do(Action::Kind::kRead);
         action.stream = Stream::kTerminal;
@@ -177,6 +195,14 @@ bool Session::WriteStep(const char* bytes, std::size_t size, Source source, Acti
     action.bytes = bytes;
     action.size = size;
     return true;
+}
+
+// The question goes out, if it has not, and its answers are awaited.
+// Where the terminal's keys are not the input, it is made quiet only now,
+// and given back once the answers are in: nothing else needs its keys.
+void Session::Ask() {
+    if (talk_.Ask(now_) && !talk_.edits()) quiet_due_ = release_due_ = true;
+    StartAwait();
 }
 
 void Session::StartAwait() {
@@ -236,8 +262,7 @@ bool Session::Requested(Action& action) {
 // The answers are awaited, the question sent first if it has not gone out.
 Session::Stepped Session::ColoursStep() {
     if (step_ != Step::kStart || !talk_.active()) return Stepped::kMet;
-    talk_.Ask(now_);
-    StartAwait();
+    Ask();
     step_ = Step::kDone;
     return Stepped::kAgain;
 }
@@ -411,7 +436,9 @@ void Session::Report(const Outcome& outcome) {
             taking_ = outcome.yes ? Taking::kForeground : Taking::kNone;
             in_background_ = !outcome.yes;  // its reads fail as the kernel fails them
             break;
-        case Action::Kind::kQuiet:  // back from a stop: what has come meanwhile is read at once
+        case Action::Kind::kQuiet:
+            if (taking_ != Taking::kQuiet) break;  // for the question
+            // Back from a stop: what has come meanwhile is read at once.
             taking_ = Taking::kNone;
             talk_.Resumed();
             StartAwait();
@@ -523,8 +550,7 @@ void Session::Converted(const Outcome& outcome) {
         stopped_ = true;
         stopped_taken_ = taken;
         stopped_made_ = made;
-        talk_.Ask(now_);
-        StartAwait();
+        Ask();
         return;
     }
     stopped_ = false;

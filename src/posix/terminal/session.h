@@ -15,7 +15,8 @@
 //   are in, the program back in the foreground and quiet after a stop.
 //
 // The order of calls: Open once; then, if Asks(), Begin and, if that
-// began, Typed (the shell has made the terminal quiet in between). Then
+// began and QuietAtTheStart(), Typed (the shell has made the terminal
+// quiet in between). Then
 // any number of requests, each followed by Run(): Write, WantChar (then
 // Char), WantColours (then ColourSequences), and last WantEnd.
 #ifndef CHESSBOARD_POSIX_TERMINAL_SESSION_H
@@ -46,6 +47,10 @@ public:
     // Asks the terminal how wide it draws `block`, and its colours if they
     // will be used; false, with nothing begun, where it cannot be asked.
     bool Begin(const Opening& opening, const char* block, std::size_t block_size);
+    // Whether the shell makes the terminal quiet as it begins, and then
+    // calls Typed: where its keys are the input, which the program edits.
+    // Elsewhere the terminal is made quiet only while it is asked (kQuiet).
+    bool QuietAtTheStart() const;
     void Typed(const TypedAhead& typed) { talk_.Typed(typed); }
 
     // Requests.
@@ -86,6 +91,8 @@ private:
     bool Writing(Action& action);
     bool WriteStep(const char* bytes, std::size_t size, Source source, Action& action);
     bool Awaiting(Action& action);
+    bool Releasing(Action& action);
+    void Ask();
     bool TakingNoted(Action& action);
     bool Emitting(Action& action);
     bool Converting(Action& action);
@@ -150,6 +157,8 @@ private:
     bool awaiting_ = false;        // the answers still due are awaited
     bool held_ = false;            // the output is held and a signal waits to be taken
     bool in_background_ = false;   // left in the background, with nothing to stop it
+    bool quiet_due_ = false;       // the terminal to be made quiet before the question goes out
+    bool release_due_ = false;     // and given back once the answers are in
 };
 
 #endif
