@@ -128,10 +128,13 @@ ModelStream Build(Input& input, bool reports_are_answers, KeyCharset charset) {
                 answer = std::string(kForms[form_index].csi) + kinds[input.Next() % 4];
                 break;
             }
-            default: {  // a string, ended by ST, BEL or a bare ESC, at most 64 bytes in all (7-bit)
+            default: {  // a string, ended by ST, BEL or (OSC alone, as urxvt ends it) a bare ESC, at most 64 bytes in
+                        // all (7-bit)
                 const Form& form = kForms[form_index];
-                const unsigned end = input.Next() % 3;
-                answer = form.strings[input.Next() % 5] + Printable(input, input.Next() % (end == 0 ? 61 : 62));
+                const unsigned ending = input.Next() % 3;
+                const unsigned string_kind = input.Next() % 5;
+                const unsigned end = ending == 2 && kStrings[string_kind] != ']' ? 0 : ending;
+                answer = form.strings[string_kind] + Printable(input, input.Next() % (end == 0 ? 61 : 62));
                 answer += end == 0 ? form.st : end == 1 ? "\a" : "\033";
             }
         }
@@ -181,13 +184,14 @@ bool IsPrivateMarker(char byte) { return byte >= 0x3C && byte <= 0x3F; }
 // What terminals answer, as the filter must know it, in any form: a cursor
 // report (if `reports_are_answers`), the attributes or another control
 // sequence with a private marker, or a string of printable bytes ended by
-// BEL, ST or a bare ESC; 64 bytes at most in 7-bit form.
+// BEL, ST or (an OSC string) a bare ESC; 64 bytes at most in 7-bit form.
 bool IsAnswer(const std::string& given, bool reports_are_answers) {
     const std::string answer = SevenBit(given);
     if (answer.size() < 3 || answer.size() > 64 || answer[0] != '\033') return false;
     if (StartsAString(answer[1])) {
         const bool by_st = answer.compare(answer.size() - 2, 2, "\033\\") == 0;
-        if (!by_st && answer.back() != '\a' && answer.back() != '\033') return false;
+        const bool by_bare_escape = answer.back() == '\033' && answer[1] == ']';
+        if (!by_st && answer.back() != '\a' && !by_bare_escape) return false;
         const std::size_t end = answer.size() - (by_st ? 2 : 1);
         for (std::size_t at = 2; at < end; ++at) {
             if (static_cast<unsigned char>(answer[at]) < 0x20 || answer[at] == '\033') return false;

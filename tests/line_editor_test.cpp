@@ -177,10 +177,12 @@ Edited ByTheEditor(const termios& settings, const std::string& prompt, const std
 bool MappedAfterLiteralNext(const termios& settings, const std::string& keys) {
     const cc_t literal_next = settings.c_cc[VLNEXT];
     if ((settings.c_lflag & IEXTEN) == 0 || literal_next == _POSIX_VDISABLE) return false;
+    // Input processing strips each key to seven bits first (ISTRIP), the
+    // literal next key among them.
+    const unsigned char strip = (settings.c_iflag & ISTRIP) != 0 ? 0x7F : 0xFF;
     for (std::size_t at = 1; at < keys.size(); ++at) {
-        if (static_cast<cc_t>(keys[at - 1]) != literal_next) continue;
-        const unsigned char key =
-            static_cast<unsigned char>(keys[at]) & ((settings.c_iflag & ISTRIP) != 0 ? 0x7F : 0xFF);
+        if ((static_cast<unsigned char>(keys[at - 1]) & strip) != literal_next) continue;
+        const unsigned char key = static_cast<unsigned char>(keys[at]) & strip;
         if (key == '\r' && (settings.c_iflag & (ICRNL | IGNCR)) != 0) return true;
         if (key == '\n' && (settings.c_iflag & INLCR) != 0) return true;
     }

@@ -223,6 +223,8 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         // an answer still (GNU screen's come after its own).
         Reading("NothingAsked", {"\x1B[1;1R\x1B]11;rgb:0/0/0\x07"}).Keys("\x1B[1;1R").Questions(0),
         Reading("AltBracketIsKeys", {"\x1B]1\n"}).Keys("\x1B]1\n").Questions(0),
+        // Alt-_ then Alt-z: no string but OSC ends with a bare ESC.
+        Reading("AltUnderscoreThenAltZIsKeys", {"\x1B_\x1Bz"}).Keys("\x1B_\x1Bz").Due(1),
         // An earlier program's answer cut short, then keys: the first
         // control key ends it, and it is dropped; the key is a key.
         Reading("CutShortStringThenEnter", {"\x1B]10;rgb:ff", "5\r"}).Keys("\r").Due(1),

@@ -174,7 +174,9 @@ TerminalReplies::Match TerminalReplies::ClassifyString() const {
     const char last = normal_[size - 1];
     if (size > 3 && normal_[size - 2] == kEscape) {
         if (FormOf(last) != nullptr) return Match::kStringCutShort;
-        if (last != '\\') return Match::kStringEndedBefore;
+        // urxvt ends its OSC answers with a bare ESC; no other string ends
+        // so, and ESC _ ESC z is Alt-_ then Alt-z.
+        if (last != '\\') return normal_[1] == ']' ? Match::kStringEndedBefore : Match::kNone;
         return size <= kMaxSequence ? Match::kString : Match::kMalformed;  // too long by its ST
     }
     if (last == '\a') return Match::kString;
