@@ -134,7 +134,8 @@ ModelStream Build(Input& input, bool reports_are_answers, KeyCharset charset) {
                 const unsigned ending = input.Next() % 3;
                 const unsigned string_kind = input.Next() % 5;
                 const unsigned end = ending == 2 && kStrings[string_kind] != ']' ? 0 : ending;
-                answer = form.strings[string_kind] + Printable(input, input.Next() % (end == 0 ? 61 : 62));
+                // No answer is empty.
+                answer = form.strings[string_kind] + Printable(input, 1 + input.Next() % (end == 0 ? 60 : 61));
                 answer += end == 0 ? form.st : end == 1 ? "\a" : "\033";
             }
         }
@@ -183,8 +184,9 @@ bool IsPrivateMarker(char byte) { return byte >= 0x3C && byte <= 0x3F; }
 
 // What terminals answer, as the filter must know it, in any form: a cursor
 // report (if `reports_are_answers`), the attributes or another control
-// sequence with a private marker, or a string of printable bytes ended by
-// BEL, ST or (an OSC string) a bare ESC; 64 bytes at most in 7-bit form.
+// sequence with a private marker, or a string of printable ASCII, not
+// empty, ended by BEL, ST or (an OSC string) a bare ESC; 64 bytes at most
+// in 7-bit form.
 bool IsAnswer(const std::string& given, bool reports_are_answers) {
     const std::string answer = SevenBit(given);
     if (answer.size() < 3 || answer.size() > 64 || answer[0] != '\033') return false;
@@ -193,8 +195,10 @@ bool IsAnswer(const std::string& given, bool reports_are_answers) {
         const bool by_bare_escape = answer.back() == '\033' && answer[1] == ']';
         if (!by_st && answer.back() != '\a' && !by_bare_escape) return false;
         const std::size_t end = answer.size() - (by_st ? 2 : 1);
+        if (end <= 2) return false;  // no answer is empty
         for (std::size_t at = 2; at < end; ++at) {
-            if (static_cast<unsigned char>(answer[at]) < 0x20 || answer[at] == '\033') return false;
+            const unsigned char value = static_cast<unsigned char>(answer[at]);
+            if (value < 0x20 || value >= 0x7F) return false;  // printable ASCII alone
         }
         return true;
     }

@@ -235,6 +235,32 @@ Edited ByTheProgram(const termios& settings, const std::string& prompt, const st
     return edited;
 }
 
+// Where the program cannot do as the kernel does, as its documents say:
+// keys typed in the whole form of an answer, a string (ESC and one of
+// ] P _ ^ X, printable bytes, then BEL or ESC \\) or a control sequence with
+// a private marker, which the program takes for an answer an earlier
+// program left. Each key as the kernel passes it, stripped if ISTRIP says so.
+bool TypedLikeAnAnswer(const termios& settings, const std::string& typed) {
+    const unsigned char strip = (settings.c_iflag & ISTRIP) != 0 ? 0x7F : 0xFF;
+    std::string keys;
+    for (char key : typed) keys += static_cast<char>(static_cast<unsigned char>(key) & strip);
+    for (std::size_t at = 0; at + 2 < keys.size(); ++at) {
+        if (keys[at] != '\x1B') continue;
+        const bool string = std::string("]P_^X").find(keys[at + 1]) != std::string::npos;
+        const bool marked = keys[at + 1] == '[' && keys[at + 2] >= 0x3C && keys[at + 2] <= 0x3F;
+        std::size_t end = at + 2;
+        if (string) {
+            while (end < keys.size() && keys[end] >= 0x20 && keys[end] < 0x7F) ++end;
+            const bool ended = end < keys.size() && (keys[end] == '\a' || keys.compare(end, 2, "\x1B\\") == 0);
+            if (ended && end > at + 2) return true;
+        } else if (marked) {
+            while (end < keys.size() && keys[end] >= 0x20 && keys[end] <= 0x3F) ++end;
+            if (end < keys.size() && keys[end] >= 0x40 && keys[end] <= 0x7E) return true;
+        }
+    }
+    return false;
+}
+
 // Keys typed under the kernel's own settings, changed as the case says.
 struct EditingCase {
     const char* name;
@@ -489,7 +515,7 @@ public:
         const Edited kernel = terminal.Type(settings_, kPrompt, {Typed()});
         const Edited edited = ByTheEditor(settings_, kPrompt, {Typed()});
         if (kernel.lines != edited.lines || kernel.echo != edited.echo) return true;
-        if (MappedAfterLiteralNext(settings_, Typed())) return false;
+        if (MappedAfterLiteralNext(settings_, Typed()) || TypedLikeAnAnswer(settings_, Typed())) return false;
         const Edited by_the_program = ByTheProgram(settings_, kPrompt, {Typed()});
         return kernel.lines != by_the_program.lines || kernel.echo != by_the_program.echo;
     }

@@ -225,6 +225,13 @@ TEST(TerminalRepliesTest, TakesAnswersOutOfTheKeys) {
         Reading("AltBracketIsKeys", {"\x1B]1\n"}).Keys("\x1B]1\n").Questions(0),
         // Alt-_ then Alt-z: no string but OSC ends with a bare ESC.
         Reading("AltUnderscoreThenAltZIsKeys", {"\x1B_\x1Bz"}).Keys("\x1B_\x1Bz").Due(1),
+        // No answer is empty: an introducer that another follows is a key.
+        Reading("AltUnderscoreTwiceIsKeys", {"\x1B_\x1B_z\r"}).Keys("\x1B_\x1B_z\r").Due(1),
+        Reading("AltBracketThenAltZIsKeys", {"\x1B]\x1Bz"}).Keys("\x1B]\x1Bz").Due(1),
+        Reading("AltUnderscoreThenCtrlGIsKeys", {"\x1B_\a"}).Keys("\x1B_\a").Due(1),
+        // DEL and characters beyond ASCII are in no answer: keys, as they come.
+        Reading("AltUnderscoreThenDeleteIsKeys", {"\x1B_\x7F\a"}).Keys("\x1B_\x7F\a").Due(1),
+        Reading("AltUnderscoreThenACharacterIsKeys", {"\x1B_\xE4\xB8\x9D\a"}).Keys("\x1B_\xE4\xB8\x9D\a").Due(1),
         // An earlier program's answer cut short, then keys: the first
         // control key ends it, and it is dropped; the key is a key.
         Reading("CutShortStringThenEnter", {"\x1B]10;rgb:ff", "5\r"}).Keys("\r").Due(1),

@@ -49,12 +49,14 @@ bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 // terminals send such sequences, as answers; no key does.
 bool IsPrivateMarker(char byte) { return byte >= 0x3C && byte <= 0x3F; }
 
-// A control character that a key sends (Enter, Ctrl-C ...), which no
-// answer holds: not NUL, which slips into malformed answers, nor ESC and
-// BEL, which end strings.
+// A byte that only a key sends, which no answer holds: a control
+// character (Enter, Ctrl-C ...; not NUL, which slips into malformed
+// answers, nor ESC and BEL, which end strings), DEL, or a byte of a
+// character beyond ASCII (not 0xC2, which may start ST in UTF-8).
 bool IsControlKey(char byte) {
     const unsigned char value = static_cast<unsigned char>(byte);
-    return value > 0 && value < 0x20 && byte != kEscape && byte != '\a';
+    if (value >= 0x80) return byte != kUtf8C1;
+    return (value > 0 && value < 0x20 && byte != kEscape && byte != '\a') || value == 0x7F;
 }
 
 // An OSC string that has come as far as its number and ';' (ESC ] 10 ;):
@@ -173,14 +175,17 @@ TerminalReplies::Match TerminalReplies::ClassifyString() const {
     const std::size_t size = normal_size_;
     const char last = normal_[size - 1];
     if (size > 3 && normal_[size - 2] == kEscape) {
+        // No answer is empty: ESC _ ESC _ is Alt-_ twice, ESC ] ESC z
+        // Alt-] then Alt-z, ESC _ ESC \\ Alt-_ then Alt-\\.
+        if (size == 4) return Match::kNone;
         if (FormOf(last) != nullptr) return Match::kStringCutShort;
         // urxvt ends its OSC answers with a bare ESC; no other string ends
         // so, and ESC _ ESC z is Alt-_ then Alt-z.
         if (last != '\\') return normal_[1] == ']' ? Match::kStringEndedBefore : Match::kNone;
         return size <= kMaxSequence ? Match::kString : Match::kMalformed;  // too long by its ST
     }
-    if (last == '\a') return Match::kString;
-    if (last == kEscape || last == kUtf8C1) {  // the end, maybe
+    if (last == '\a') return size > 3 ? Match::kString : Match::kNone;  // ESC _ BEL: Alt-_ then Ctrl-G
+    if (last == kEscape || last == kUtf8C1) {                           // the end, maybe
         return size <= kMaxSequence ? Match::kIncomplete : Match::kOverlong;
     }
     // A control key: an answer's start (an earlier program's, cut short)
