@@ -140,8 +140,9 @@ TEST(TerminalTest, TheQuestion) {
         const TerminalSession session = RunInTerminal(run);
         // Asked once the choice needs the answers, right after its line.
         const std::string choice = "Input 1-6:3\r\n";
-        const std::size_t after = session.screen.find(choice) + choice.size();
-        ASSERT_NE(after, std::string::npos + choice.size()) << Visible(session.screen);
+        const std::size_t at = session.screen.find(choice);
+        ASSERT_NE(at, std::string::npos) << Visible(session.screen);
+        const std::size_t after = at + choice.size();
         EXPECT_EQ(session.screen.substr(after, expected::Probe(c.second).size()), expected::Probe(c.second));
         EXPECT_EQ(Count(session.screen, "\x1B[c"), 1);  // asked once
     }
@@ -197,19 +198,27 @@ TEST(TerminalTest, NoStandardInputIsAReadError) {
     EXPECT_TRUE(session.settings_restored);
 }
 
+// Runs the program as `chessboard <FILE` does, FILE holding `input`: a
+// file of the test's own, named after it, removed afterwards.
+TerminalSession RunWithInputFrom(const std::string& input, TerminalRun run) {
+    const testing::TestInfo* const test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string file = testing::TempDir() + test->name() + ".input";
+    std::ofstream(file) << input;
+    run.stdin_path = file;
+    const TerminalSession session = RunInTerminal(run);
+    std::remove(file.c_str());
+    return session;
+}
+
 // Standard input elsewhere (`chessboard <choice`), output to a terminal
 // that never answers: a signal sent while the program waits for the
 // answers ends it, by that signal, and the terminal's settings are back.
 TEST(TerminalTest, SignalWithInputElsewhere) {
-    const std::string choice = testing::TempDir() + "SignalWithInputElsewhere.choice";
-    std::ofstream(choice) << "1\n";
     TerminalRun run;
     run.environment = kUtf8;
-    run.stdin_path = choice;
     run.terminal.answers = false;
     run.later = {{300, "", SIGTERM}};
-    const TerminalSession session = RunInTerminal(run);
-    std::remove(choice.c_str());
+    const TerminalSession session = RunWithInputFrom("1\n", run);
     EXPECT_EQ(session.drawn, kUtf8Menu);
     EXPECT_EQ(session.status, -1);
     EXPECT_EQ(session.signal, SIGTERM);
@@ -221,15 +230,11 @@ TEST(TerminalTest, SignalWithInputElsewhere) {
 // act, as the terminal's own would: Ctrl-C typed while the board waits for
 // the answers ends the program, once the wait is over.
 TEST(TerminalTest, SignalKeyWithInputElsewhere) {
-    const std::string choice = testing::TempDir() + "SignalKeyWithInputElsewhere.choice";
-    std::ofstream(choice) << "1\n";
     TerminalRun run;
     run.environment = kUtf8;
-    run.stdin_path = choice;
     run.terminal.answers = false;
     run.typed_when_asked = "\x03";
-    const TerminalSession session = RunInTerminal(run);
-    std::remove(choice.c_str());
+    const TerminalSession session = RunWithInputFrom("1\n", run);
     EXPECT_EQ(session.drawn, kUtf8Menu + "^C");
     EXPECT_EQ(session.signal, SIGINT);
     EXPECT_TRUE(session.settings_restored);
@@ -241,15 +246,11 @@ TEST(TerminalTest, SignalKeyWithInputElsewhere) {
 // behind them holds the board's output, and Ctrl-C then ends the program
 // as the terminal's own signal key.
 TEST(TerminalTest, TerminalGivenBackOnceAnsweredWithInputElsewhere) {
-    const std::string choice = testing::TempDir() + "TerminalGivenBackOnceAnswered.choice";
-    std::ofstream(choice) << "1\n";
     TerminalRun run;
     run.environment = kUtf8;
-    run.stdin_path = choice;
     run.terminal.after_attributes = "\x13";
     run.later = {{300, "\x03", 0}};
-    const TerminalSession session = RunInTerminal(run);
-    std::remove(choice.c_str());
+    const TerminalSession session = RunWithInputFrom("1\n", run);
     EXPECT_EQ(session.signal, SIGINT);
     EXPECT_TRUE(session.settings_restored);
     EXPECT_LT(session.until_end.count(), 1000);
