@@ -34,8 +34,7 @@ bool Conversation::Begin(const Opening& opening, const Measurement& what) {
     return true;
 }
 
-void Conversation::Typed(const TypedAhead& counted) {
-    const TypedAhead typed = edits_ ? counted : TypedAhead{0, 0};
+void Conversation::Typed(const TypedAhead& typed) {
     in_lines_ = typed.in_lines;
     waiting_ = typed.waiting;
     // The terminal counts no end of file's mark among its whole lines: at
@@ -136,11 +135,13 @@ bool Conversation::TypedSinceQuiet(unsigned char key) const {
 void Conversation::Take(char byte) {
     const std::size_t from = keys_size_;
     const std::size_t position = taken_;
-    // A lone ESC typed ahead, then the mark that an end of file left: the
-    // terminal ended the line there, so the ESC, which it showed as ^[, is
-    // a key of that line, not an answer's start.
-    char escape[1];
+    // A NUL among the whole lines typed ahead may be the mark that an end
+    // of file left there, while the count leaves room for one.
     const bool may_be_mark = byte == '\0' && position < waiting_ && position <= in_lines_ && marks_left_ > 0;
+    // A lone ESC typed ahead, then that mark: the terminal ended the line
+    // there, so the ESC, which it showed as ^[, is a key of that line, not
+    // an answer's start.
+    char escape[1];
     if (may_be_mark && replies_.TakeLoneByte(escape) == 1) Keep(escape, 1, Origin::kShown);
     char keys[TerminalReplies::kMaxHeld + 1];
     const std::size_t size = replies_.Filter(&byte, 1, keys);
@@ -157,8 +158,8 @@ void Conversation::Take(char byte) {
     }
     ++taken_;
     last_shown_ = key;
-    // An end of file's mark belongs to the whole lines, which do not count it.
-    const bool mark = one_key && key == '\0' && position <= in_lines_ && marks_left_ > 0;
+    // The mark belongs to the whole lines, which do not count it.
+    const bool mark = may_be_mark && one_key && key == '\0';
     if (mark) {
         ++in_lines_;
         --marks_left_;

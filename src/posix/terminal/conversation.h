@@ -64,9 +64,9 @@ public:
     // an answer's.
     void SetKeys(KeyCharset charset) { replies_.SetKeys(charset); }
     // Begins asking `what`; false, with nothing begun, if it cannot be
-    // asked. Then TypedAhead, counted where the keys are edited here.
+    // asked. Then, where the keys are edited here, TypedAhead.
     bool Begin(const Opening& opening, const Measurement& what);
-    void Typed(const TypedAhead& counted);
+    void Typed(const TypedAhead& typed);
     // The end: nothing more is asked or awaited.
     void End() { phase_ = Phase::kSilent; }
     // Begun and not ended, whether or not answers are still due.
