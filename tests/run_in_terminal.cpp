@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -446,13 +449,17 @@ Outcome ReadScreen(int shown,
             tcsetpgrp(STDIN_FILENO, getpgrp());
             termios settings{};
             const char echo = tcgetattr(STDIN_FILENO, &settings) == 0 && (settings.c_lflag & ECHO) != 0 ? 'E' : 'e';
-            if (write(told, &echo, 1) != 1) _exit(124);
             const bool bg = run.bg_after_stop && first;
-            const std::string shell = std::string("\n[1]+  Stopped                 chessboard\n") +
-                                      (bg ? "[1]+ chessboard &\n" : "chessboard\n");
+            const bool closed = run.window_closed_when_stopped;
+            const std::string shell =
+                std::string("\n[1]+  Stopped                 chessboard\n") + (bg       ? "[1]+ chessboard &\n"
+                                                                               : closed ? ""
+                                                                                        : "chessboard\n");
             const int shown = open("/dev/tty", O_WRONLY);
             if (shown < 0 || write(shown, shell.data(), shell.size()) != static_cast<ssize_t>(shell.size())) _exit(124);
             close(shown);
+            if (write(told, &echo, 1) != 1) _exit(124);
+            while (closed) pause();  // until the hang-up ends this shell, as it ends a shell
             if (!bg) tcsetpgrp(STDIN_FILENO, job);
             kill(-job, SIGCONT);
         } else if (WIFSIGNALED(wait_status)) {
@@ -462,6 +469,45 @@ Outcome ReadScreen(int shown,
             _exit(WEXITSTATUS(wait_status));
         }
     }
+}
+
+// The window closed once the program has stopped (told on `told`): its
+// job outlives the shell, and this process, made its subreaper, waits for
+// it, until the patience has run out and it is killed. Its status and
+// processor time go into `session`.
+void CloseTheWindowWhenStopped(int told, int jobs, int& terminal, TerminalSession& session) {
+    pollfd stop{told, POLLIN, 0};
+    pid_t job = 0;
+    char echo = 0;
+    if (poll(&stop, 1, static_cast<int>(kPatience.count())) != 1 || read(told, &echo, 1) != 1 ||
+        read(jobs, &job, sizeof job) != sizeof job) {
+        return;
+    }
+    session.stops += echo;
+    close(terminal);
+    terminal = -1;
+    int wait_status = 0;
+    rusage usage{};
+    const bool ended = Await(
+        kPatience, [&] { return wait4(job, &wait_status, WNOHANG, &usage) == job; }, std::chrono::milliseconds(1));
+    if (!ended) {
+        kill(job, SIGKILL);
+        wait4(job, &wait_status, 0, &usage);
+    }
+    session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    session.cpu = std::chrono::milliseconds((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+                                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L);
+}
+
+// Orphans are this process's to wait for while the window may close
+// under a job: Linux alone can be asked for that.
+void WaitForOrphans(bool wait) {
+#ifdef __linux__
+    prctl(PR_SET_CHILD_SUBREAPER, wait ? 1 : 0);
+#else
+    if (wait) throw std::runtime_error("a closed window needs Linux's subreaper");
+#endif
 }
 
 bool IsStop(int signal) { return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU; }
@@ -640,6 +686,7 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     if (pipe(jobs) != 0) throw std::runtime_error("cannot open a pipe");
     for (int end : jobs) fcntl(end, F_SETFD, FD_CLOEXEC);
     int terminal = -1, go = -1;
+    if (run.window_closed_when_stopped) WaitForOrphans(true);
     Child child(Fork(run, pipe_ends, told[1], jobs[1], terminal, go));
     close(told[1]);
     close(jobs[1]);
@@ -706,7 +753,12 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
             AwaitWaitingToWrite(child.pid());
             SendSignal(terminal, child, run.signal_while_held);
         }
-        outcome = ReadScreen(shown, shown_text, "", follow, child);
+        if (run.window_closed_when_stopped) {
+            CloseTheWindowWhenStopped(told[0], jobs[0], terminal, session);
+            outcome = Outcome::kClosed;
+        } else {
+            outcome = ReadScreen(shown, shown_text, "", follow, child);
+        }
     }
     if (outcome == Outcome::kTimedOut) {
         pid_t job = 0;
@@ -717,9 +769,13 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     close(jobs[0]);
     const int wait_status = child.Wait();
     session.until_end = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    session.cpu = child.cpu();
-    session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    if (run.window_closed_when_stopped) {
+        WaitForOrphans(false);
+    } else {
+        session.cpu = child.cpu();
+        session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    }
     char stop = 0;
     while (read(told[0], &stop, 1) == 1) session.stops += stop;
     session.stopped = !session.stops.empty();
@@ -735,7 +791,7 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
         close(pipe_ends[0]);
     }
     session.settings_restored = known && tcgetattr(own_side, &after) == 0 && SameSettings(before, after);
-    cursor.DeliverAll();
+    if (terminal >= 0) cursor.DeliverAll();
     if (own_side >= 0) {
         session.left_for_shell = LeftInQueue(own_side);
         close(own_side);

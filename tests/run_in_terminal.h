@@ -78,7 +78,12 @@ struct TerminalRun {
     int signal_held_from_start = 0;
     bool background = false;     // started as a background job (`chessboard &`), then fg
     bool bg_after_stop = false;  // let go on in the background (bg) at the first stop, then fg
-    std::string shell;           // run as `sh -c SHELL chessboard`: "$0" is the program
+    // At the first stop the window is closed: the terminal hangs up, the
+    // shell ends with it, and the stopped job, orphaned, is let go on by
+    // the kernel. Nothing is read from the terminal after that; the
+    // status and the processor time are the program's own.
+    bool window_closed_when_stopped = false;
+    std::string shell;  // run as `sh -c SHELL chessboard`: "$0" is the program
     PlayedTerminal terminal;
 };
 

@@ -935,6 +935,29 @@ TEST(TerminalTest, ReadInTheBackgroundWithStopsIgnoredFails) {
     EXPECT_LT(session.cpu.count(), 500);
 }
 
+// SIGHUP ignored (as nohup leaves it), Ctrl-Z, then the window closed: the
+// shell ends with the hang-up, and the kernel lets the stopped job, now
+// orphaned, go on. Nothing can stop its read, and the terminal has hung
+// up: the input has ended, as the kernel's read says where it edits the
+// keys itself (TERM=dumb), and the program ends at once, with a moment of
+// the processor.
+TEST(TerminalTest, StoppedThenTheWindowClosedEndsTheInput) {
+    for (const char* term : {"TERM=xterm", "TERM=dumb"}) {
+        SCOPED_TRACE(term);
+        TerminalRun run;
+        run.environment = {"LC_ALL=C.UTF-8", term};
+        run.events_at_prompt = true;
+        run.shell = "trap '' HUP; exec \"$0\"";
+        run.signal_when_asked = SIGTSTP;
+        run.window_closed_when_stopped = true;
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_TRUE(session.stopped);
+        EXPECT_EQ(session.status, 1);
+        EXPECT_EQ(session.signal, 0);
+        EXPECT_LT(session.cpu.count(), 500);
+    }
+}
+
 // The same with standard input elsewhere (`chessboard </dev/null`), the
 // terminal's output held from the start: the program's first output waits,
 // and a signal sent once the terminal is quiet ends the program all the
