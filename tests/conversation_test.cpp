@@ -148,8 +148,11 @@ struct Exchange {
     // decided all along.
     Milliseconds went_on_at = 0;
     int ended_by = 0;
-    int advance = -3;               // as PlayedSystem has it: -3 where none was set
-    std::string written = "";       // after the question and the prompt
+    int advance = -3;  // as PlayedSystem has it: -3 where none was set
+    // Written, the question and the prompt included. The echo of the
+    // line's end goes out with what the program writes after the line, as
+    // the menu has it; where the steps end with the line, it is unwritten.
+    std::string written = "";
     std::vector<int> signals = {};  // sent by the keys as they came
     std::string line = "<none>";    // the menu's line, "<none>" while more keys are needed
     std::vector<Milliseconds> stopped_at = {};
@@ -294,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
             .StopsFor(100)
             .StoppedAt({100, 300})
             .WentOnAt(500)
-            .Writes(kPrompt + std::string("^Z") + kPromptAgain + "^Z" + kPromptAgain + "2\n")
+            .Writes(kPrompt + std::string("^Z") + kPromptAgain + "^Z" + kPromptAgain + "2")
             .Signals({SIGTSTP, SIGTSTP})
             .Line("2\n"),
         // Keys typed among the answers are no answers: the answers are
@@ -310,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
         // menu's first line was asked for, are edited once.
         Exchange{"KeysReadBeforeTheFirstLine", {{10, "3"}, {1100, "\n"}}, {kNeedsAnswers, kReadsLine}}
             .WentOnAt(1100)
-            .Writes(kQ + kPrompt + "3\n")
+            .Writes(kQ + kPrompt + "3")
             .Line("3\n"),
         // A line the user has begun to type as the answers come is read
         // whole, so that the shell never gets the rest of it; the next line
@@ -326,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The farewell needs no answers: nothing is asked, and the keys
         // after the choice's line are the shell's.
         Exchange{"NothingAskedForTheFarewell", {{0, "6\necho LEFT\n"}}, {kReadsLine}}
-            .Writes(kPrompt + std::string("6\n"))
+            .Writes(kPrompt + std::string("6"))
             .Line("6\n")
             .Leaves("echo LEFT\n"),
         // Answers an earlier program left, which come before the question,

@@ -54,6 +54,7 @@ Outcome PlayedSystem::Perform(const Action& action) {
         case Action::Kind::kStopToRead: outcome.yes = true; break;
         case Action::Kind::kReadStopped: outcome.result = -1; break;
         case Action::Kind::kQuiet:
+        case Action::Kind::kHandOver:
         case Action::Kind::kRelease: break;
     }
     return outcome;

@@ -91,6 +91,19 @@ void AwaitWaitingToWrite(pid_t pid) {
         kPatience, [pid] { return PollsWithoutLimit(std::to_string(pid), 2); }, std::chrono::milliseconds(1));
 }
 
+// Until the program waits for its output alone, reading no key, or has
+// ended, or the patience has run out.
+void AwaitOutputAlone(Child& child) {
+    const std::string pid = std::to_string(child.pid());
+    Await(
+        kPatience,
+        [&] {
+            child.Check();
+            return child.exited() || WaitsForOutputAlone(pid);
+        },
+        std::chrono::milliseconds(1));
+}
+
 // The played terminal. It knows just enough of what terminals do to draw
 // the program's output: printable characters, CR, LF, backspace, wrapping
 // at the right edge, saving and restoring the cursor (ESC 7, ESC 8); other
@@ -752,6 +765,10 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
         if (run.signal_while_held != 0) {
             AwaitWaitingToWrite(child.pid());
             SendSignal(terminal, child, run.signal_while_held);
+        }
+        for (const std::string& keys : run.typed_when_output_waits) {
+            AwaitOutputAlone(child);
+            if (!child.exited()) WriteAll(terminal, keys);
         }
         if (run.window_closed_when_stopped) {
             CloseTheWindowWhenStopped(told[0], jobs[0], terminal, session);

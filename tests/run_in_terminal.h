@@ -71,6 +71,10 @@ struct TerminalRun {
     // held as Ctrl-S holds it, the keys typed, and this signal sent once
     // the program waits to write their echo: it comes while output waits.
     int signal_while_held = 0;
+    // Typed after the keys, each once the program waits for its output
+    // alone, in poll or write, reading no key (or once it has ended or the
+    // patience has run out): keys behind Ctrl-S, then Ctrl-Q, say.
+    std::vector<std::string> typed_when_output_waits;
     // The terminal's output held from the start, as Ctrl-S holds it, and
     // this signal sent once the program waits for its first output to go
     // out (having made the terminal quiet where its keys are the input).

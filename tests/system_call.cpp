@@ -1,5 +1,9 @@
 #include "system_call.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <fstream>
 
 namespace {
@@ -21,6 +25,19 @@ Call CallOf(const std::string& pid) {
 bool ReadsStandardInput(const std::string& pid) {
     const Call call = CallOf(pid);
     return (call.number == "0" || call.number == "63") && call.first == "0x0";
+}
+
+bool WaitsForOutputAlone(const std::string& pid) {
+    const Call call = CallOf(pid);
+    if ((call.number == "1" || call.number == "64") && call.first == "0x1") return true;
+    if (!PollsWithoutLimit(pid, 1)) return false;
+    pollfd stream{};
+    const int memory = open(("/proc/" + pid + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (memory < 0) return false;
+    const off_t at = static_cast<off_t>(std::stoull(call.first, nullptr, 16));
+    const bool read_it = pread(memory, &stream, sizeof stream, at) == static_cast<ssize_t>(sizeof stream);
+    close(memory);
+    return read_it && stream.fd == 1 && stream.events == POLLOUT;
 }
 
 bool PollsWithoutLimit(const std::string& pid, int streams) {

@@ -256,6 +256,35 @@ TEST(TerminalTest, TerminalGivenBackOnceAnsweredWithInputElsewhere) {
     EXPECT_LT(session.until_end.count(), 1000);
 }
 
+// The same where the terminal's keys are the input: they are the shell's
+// once the choice is read, and once the answers are in, the terminal is
+// the user's again: keys typed while Ctrl-S holds the board are shown
+// when it goes on, and left for the shell.
+TEST(TerminalTest, TerminalGivenBackOnceAnsweredAfterTheChoice) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.keys = "1\r";
+    run.terminal.after_attributes = "\x13";
+    run.later = {{300, "ls\r", 0}, {400, "\x11", 0}};
+    const TerminalSession session = RunInTerminal(run);
+    EXPECT_NE(session.drawn.find("ls\n"), std::string::npos) << Visible(session.drawn);
+    EXPECT_EQ(session.status, 0);
+    EXPECT_TRUE(session.settings_restored);
+    EXPECT_EQ(session.left_for_shell, "ls\n");
+}
+
+// A colour chosen from elsewhere waits for the answers as one typed does,
+// and the board is drawn as the terminal measures the block.
+TEST(TerminalTest, AColourChosenElsewhereIsDrawnAsMeasured) {
+    TerminalRun run;
+    run.environment = kUtf8;
+    run.terminal.block_columns = 2;
+    const TerminalSession session = RunWithInputFrom("3\n", run);
+    EXPECT_EQ(session.drawn, kUtf8Menu + WithoutTrailingBlanks(expected::Board("█")));
+    EXPECT_EQ(session.status, 0);
+    EXPECT_TRUE(session.settings_restored);
+}
+
 // At a terminal that does not edit lines (stty -icanon), each key is a
 // line of its own, and the menu takes two of them a pass: the keys are
 // shown as the kernel shows them, as they come, a character of several
@@ -683,6 +712,43 @@ TEST(TerminalTest, NoReadingForReportsThatCannotCome) {
     EXPECT_EQ(session.status, 0);
     EXPECT_EQ(session.left_for_shell, "ls\n");
     EXPECT_LT(session.until_end.count(), 1500);
+}
+
+// Keys typed while Ctrl-S holds the output after the choice are the
+// shell's, as with TERM=dumb: the program reads nothing past the choice's
+// line, and the terminal edits them, unshown until the echo of that line
+// has gone out (Ctrl-Q). Ctrl-C then ends the program as the terminal's
+// own key does, the keys before it flushed.
+TEST(TerminalTest, KeysWhileCtrlSHoldsTheOutputAfterTheChoice) {
+    struct Case {
+        const char* term;
+        std::string after_the_choice, shown, left_for_shell;
+        int signal;
+    };
+    const Case cases[] = {
+        {"TERM=xterm", "ls\r", "Input 1-6:6\r\nGoodbye!\r\n", "ls\n", 0},
+        {"TERM=dumb", "ls\r", "Input 1-6:6\r\nls\r\nGoodbye!\r\n", "ls\n", 0},
+        {"TERM=xterm", "ls\r\x03", "", "", SIGINT},
+        {"TERM=dumb", "ls\r\x03", "", "", SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + ", then " + Visible(c.after_the_choice));
+        TerminalRun run;
+        run.environment = {"LC_ALL=C.UTF-8", c.term};
+        run.keys =
+            "\x13"
+            "6\r";
+        run.typed_when_output_waits = {c.after_the_choice, "\x11"};
+        const TerminalSession session = RunInTerminal(run);
+        EXPECT_EQ(session.screen.substr(session.screen.size() - std::min(session.screen.size(), c.shown.size())),
+                  c.shown)
+            << Visible(session.screen);
+        EXPECT_EQ(session.status, c.signal != 0 ? -1 : 0);
+        EXPECT_EQ(session.signal, c.signal);
+        EXPECT_TRUE(session.settings_restored);
+        EXPECT_EQ(session.left_for_shell, c.left_for_shell);
+        EXPECT_LT(session.until_end.count(), 5000);
+    }
 }
 
 // Keys typed after the choice's line stay for the shell, as where the

@@ -57,6 +57,11 @@ int ReadChar();
 // Why the input could not be read (an errno value), or 0 if it ended.
 int ReadError();
 
+// The program reads no more: the keys typed from now on are the next
+// program's (the shell's), kept and handled as the terminal itself
+// would, Ctrl-C and Ctrl-S included.
+void StopReading();
+
 // Hands a command line to the command interpreter; 0 for success. What it
 // changes on the screen comes after the text written before it.
 int RunCommand(const char* command_line);

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
         const int discarded = choice == console::kEndOfInput ? choice : console::ReadChar();
         const Action action = ActionFor(choice);
         if (action != nullptr) {
-            action();  // even if the input ended right after the choice
+            console::StopReading();  // one choice is all the program reads
+            action();                // even if the input ended right after the choice
             done = true;
         } else if (discarded == console::kEndOfInput) {
             return EndOfInput();

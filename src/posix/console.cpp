@@ -132,6 +132,11 @@ int console::ReadChar() {
 
 int console::ReadError() { return state.session.read_error(); }
 
+void console::StopReading() {
+    state.session.StopReading();
+    Run(state.session, state.system);
+}
+
 // No shell is needed: the only command, `color`, becomes escape sequences,
 // which follow the pending text in order.
 int console::RunCommand(const char* command_line) {

@@ -130,6 +130,13 @@ void TerminalSettings::Quiet() {
     SetSettings(QuietSettings());
 }
 
+void TerminalSettings::HandOver() {
+    termios settings = handled.saved;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    handled.quiet = 1;
+    SetSettings(settings);
+}
+
 int TerminalSettings::Noted() { return handled.noted; }
 
 void TerminalSettings::TakeNoted() {

@@ -215,6 +215,9 @@ int console::ReadChar() {
 
 int console::ReadError() { return state.read_error; }
 
+// The console edits and keeps the keys itself throughout.
+void console::StopReading() {}
+
 int console::RunCommand(const char* command_line) {
     EmitPending(state);  // what the command shows comes after it
     // The command line is one of the program's own `color` commands: the

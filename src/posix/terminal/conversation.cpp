@@ -278,7 +278,7 @@ void Conversation::AwaitBegins() { last_byte_ = -kGrace; }
 // Keys kept whose last one hands no line over: the user was typing a line
 // as the program read it.
 bool Conversation::LineBegun() const {
-    if (!edits() || !editor_.EditsLines() || keys_size_ == keys_at_) return false;
+    if (!active() || !editor_.EditsLines() || keys_size_ == keys_at_) return false;
     return !editor_.HandsOver(static_cast<unsigned char>(keys_[keys_size_ - 1]));
 }
 

@@ -67,6 +67,9 @@ public:
     // asked. Then, where the keys are edited here, TypedAhead.
     bool Begin(const Opening& opening, const Measurement& what);
     void Typed(const TypedAhead& typed);
+    // The keys are no longer the input: nothing more is edited, and those
+    // read while answers are awaited are taken as where they never were.
+    void HandOver() { edits_ = false; }
     // The end: nothing more is asked or awaited.
     void End() { phase_ = Phase::kSilent; }
     // Begun and not ended, whether or not answers are still due.
@@ -90,6 +93,8 @@ public:
     bool TakesAllThatWaits() const { return edits() && !editor_.EditsLines(); }
     // Bytes read from the terminal at `now`: answers taken, keys kept.
     void Received(Milliseconds now, const char* bytes, std::size_t size, Reading reading);
+    // Whether keys kept wait to be edited, and their echo has room.
+    bool KeysToEdit() const { return keys_at_ < keys_size_ && outbox_.HasRoomForAKey(); }
     // Edits the keys kept until a line is ready, copied into `buffer` (at
     // most `size` bytes, its length in `length`), or the input has ended.
     Taken TakeLine(char* buffer, std::size_t size, std::size_t& length);
@@ -111,8 +116,9 @@ public:
     Outbox& outbox() { return outbox_; }
     // The next signal the keys have sent, or 0.
     int TakeSignal();
-    // The full block's advance (0, 1 or 2 columns; -1 if it cannot be told).
-    int advance() const { return phase_ == Phase::kMeasured ? advance_ : -1; }
+    // The full block's advance (0, 1 or 2 columns; -1 if it cannot be
+    // told), kept once measured, after the end too.
+    int advance() const { return advance_; }
     const ColourAnswers& colours() const { return replies_.answers().colours; }
 
 private:
@@ -147,7 +153,7 @@ private:
 
     Phase phase_ = Phase::kSilent;
     bool edits_ = false;
-    int advance_ = 0;  // once measured
+    int advance_ = -1;
     char glyph_[kMaxGlyph] = {};
     Measurement block_{};  // the block alone, to be asked again
     char question_[kQuestionSize] = {};

@@ -44,7 +44,9 @@ struct Action {
         kStopToRead,    // stop as a read in the background would
         kReadStopped,   // read the terminal as the kernel reads it for a
                         // program in its background with nothing to stop it
-        kQuiet,         // the terminal's settings quiet again, after a stop
+        kQuiet,         // the terminal's settings quiet: for the question, or again after a stop
+        kHandOver,      // the terminal's settings as they were but echo, the
+                        // signals still noted: its keys are no longer read
         kRelease,       // the terminal's settings and the signals as they were
     };
     Kind kind = Kind::kDone;

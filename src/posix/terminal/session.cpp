@@ -82,6 +82,14 @@ void Session::WantChar() {
 
 int Session::Char() { return write_error_ != 0 ? console::kEndOfInput : input_.NextByte(); }
 
+// The keys typed after the choice's line are the shell's: the terminal
+// edits them and sends their signals again before anything more is
+// written, the echo of that line included, which Ctrl-S may hold.
+void Session::StopReading() {
+    request_ = Request::kNone;
+    hand_over_due_ = talk_.edits();
+}
+
 void Session::WantColours() {
     request_ = Request::kColours;
     step_ = Step::kStart;
@@ -136,8 +144,15 @@ bool Session::Releasing(Action& action) {
 // waits where the terminal hands keys over so; and the signals its keys
 // sent go out before anything else.
 bool Session::Pending(Action& action) {
+    if (hand_over_due_) {
+        hand_over_due_ = false;
+        handed_over_ = true;
+        talk_.HandOver();
+        action = Do(Action::Kind::kHandOver);
+        return true;
+    }
     if (quiet_due_) {  // before the question goes out
-        quiet_due_ = false;
+        quiet_due_ = handed_over_ = false;
         action = Do(Action::Kind::kQuiet);
         return true;
     }
@@ -162,10 +177,18 @@ bool Session::Pending(Action& action) {
 
 // The conversation's bytes for the terminal go out before the program's
 // next piece; while a noted signal waits behind output that is held, they
-// wait for it.
+// wait for it. Keys read for the menu's line are edited first: a line
+// that they hold goes to the menu before its echo is written, as the
+// terminal hands a line over while Ctrl-S holds its echo, and the keys
+// typed after it are not read meanwhile; nor does a request met at once
+// (a byte that the input holds already) write.
 bool Session::Writing(Action& action) {
     const Outbox& outbox = talk_.outbox();
-    if (outbox.size() == 0 || held_) return false;
+    if (outbox.size() == 0 || held_ || request_ == Request::kNone) return false;
+    const bool line_wanted = request_ == Request::kChar && step_ == Step::kRead && !awaiting_;
+    if (line_wanted && talk_.edits() && talk_.KeysToEdit() && taking_ == Taking::kNone && !in_background_) {
+        return false;
+    }
     return WriteStep(outbox.bytes(), outbox.size(), Source::kOutbox, action);
 }
 
@@ -235,7 +258,7 @@ bool Session::TakingNoted(Action& action) {
         case Taking::kAnswers: action = Do(Action::Kind::kTakeNoted); return true;
         case Taking::kForeground: action = Do(Action::Kind::kInForeground); return true;
         case Taking::kStopped: action = Do(Action::Kind::kStopToRead); return true;
-        case Taking::kQuiet: action = Do(Action::Kind::kQuiet); return true;
+        case Taking::kQuiet: action = Do(handed_over_ ? Action::Kind::kHandOver : Action::Kind::kQuiet); return true;
     }
     return false;
 }
@@ -437,7 +460,8 @@ void Session::Report(const Outcome& outcome) {
             in_background_ = !outcome.yes;  // its reads fail as the kernel fails them
             break;
         case Action::Kind::kQuiet:
-            if (taking_ != Taking::kQuiet) break;  // for the question
+        case Action::Kind::kHandOver:
+            if (taking_ != Taking::kQuiet) break;  // for the question, or the choice made
             // Back from a stop: what has come meanwhile is read at once.
             taking_ = Taking::kNone;
             talk_.Resumed();

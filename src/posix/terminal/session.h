@@ -18,7 +18,7 @@
 // began and QuietAtTheStart(), Typed (the shell has made the terminal
 // quiet in between). Then
 // any number of requests, each followed by Run(): Write, WantChar (then
-// Char), WantColours (then ColourSequences), and last WantEnd.
+// Char), StopReading, WantColours (then ColourSequences), and last WantEnd.
 #ifndef CHESSBOARD_POSIX_TERMINAL_SESSION_H
 #define CHESSBOARD_POSIX_TERMINAL_SESSION_H
 
@@ -57,6 +57,10 @@ public:
     void Write(const char* text);  // `text` is read until the request is met
     void WantChar();
     int Char();  // the byte, or console::kEndOfInput
+    // Nothing more is read: the terminal edits its keys again, for the
+    // shell, and sends their signals (echo comes back once the program's
+    // own echo is out: at the question, or at the end).
+    void StopReading();
     void WantColours();
     // What carries out `command_line` at this terminal, as its answers
     // said; false where nothing can.
@@ -158,6 +162,8 @@ private:
     bool held_ = false;            // the output is held and a signal waits to be taken
     bool in_background_ = false;   // left in the background, with nothing to stop it
     bool quiet_due_ = false;       // the terminal to be made quiet before the question goes out
+    bool hand_over_due_ = false;   // its keys to be handed over, the choice made
+    bool handed_over_ = false;     // and handed over, echo still off
     bool release_due_ = false;     // and given back once the answers are in
 };
 
