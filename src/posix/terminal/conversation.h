@@ -67,8 +67,9 @@ public:
     // asked. Then, where the keys are edited here, TypedAhead.
     bool Begin(const Opening& opening, const Measurement& what);
     void Typed(const TypedAhead& typed);
-    // The keys are no longer the input: nothing more is edited, and those
-    // read while answers are awaited are taken as where they never were.
+    // The keys are no longer the input: nothing more is edited, and keys
+    // read while answers are awaited are taken as where the input is
+    // elsewhere.
     void HandOver() { edits_ = false; }
     // The end: nothing more is asked or awaited.
     void End() { phase_ = Phase::kSilent; }
