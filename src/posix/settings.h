@@ -28,7 +28,7 @@ public:
     // The settings as they were, but echo off; the signals stay noted. The
     // terminal edits the keys typed from now on and sends their signals,
     // for the program's next reader, and shows them once echo is back.
-    void HandOver();
+    static void HandOver();
 
     // The signal noted meanwhile, or 0; an ending signal outranks a stop.
     static int Noted();

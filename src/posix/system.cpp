@@ -61,7 +61,7 @@ Outcome PosixSystem::Perform(const Action& action) {
         case Action::Kind::kStopToRead: outcome.yes = TerminalSettings::StopAsABackgroundRead(); break;
         case Action::Kind::kReadStopped: return ReadStopped();
         case Action::Kind::kQuiet: settings.Quiet(); break;
-        case Action::Kind::kHandOver: settings.HandOver(); break;
+        case Action::Kind::kHandOver: TerminalSettings::HandOver(); break;
         case Action::Kind::kRelease: Release(); break;
     }
     return outcome;
