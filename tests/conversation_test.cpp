@@ -358,7 +358,9 @@ TEST(ConversationTypedAheadTest, NothingIsAskedWhileKeysTypedAheadWait) {
     EXPECT_EQ(program.system().Unread(), "ls\n");
 }
 
-// Once they are all read, the question goes out where it is needed.
+// Once they are all read, the question goes out where it is needed: after
+// the prompt's line, which the terminal showed ended already, is ended,
+// at the start of the line where the board begins.
 TEST(ConversationTypedAheadTest, TheQuestionWaitsForKeysTypedAhead) {
     Program program(TypedAhead{2, 2});  // "6\n", shown by the terminal
     program.system().Sends(0, "6\n");
@@ -368,7 +370,7 @@ TEST(ConversationTypedAheadTest, TheQuestionWaitsForKeysTypedAhead) {
     EXPECT_EQ(program.system().written, kPrompt);
     // The patience counts from the question.
     program.Does({kDraws});
-    EXPECT_EQ(program.system().written, kPrompt + kQ + "\n[]\n");
+    EXPECT_EQ(program.system().written, kPrompt + std::string("\n") + kQ + "[]\n");
     EXPECT_EQ(program.system().now(), 1005);
 }
 

@@ -189,6 +189,7 @@ private:
 
     void NewLine() {
         line_widths_.push_back(widest_ - 1);
+        if (row_ == kRows) ++scrolled_;
         row_ = std::min(row_ + 1, kRows);
         ++line_;
         widest_ = column_;
@@ -274,12 +275,15 @@ private:
             "7") {
             saved_row_ = row_;
             saved_line_ = line_;
+            saved_scrolled_ = scrolled_;
             saved_column_ = column_;
         } else if (sequence_ ==
                    "\x1B"
                    "8") {
+            // The position saved is the window's: the lines that scrolled
+            // up since then bring a later line to it.
             row_ = saved_row_;
-            line_ = saved_line_;
+            line_ = saved_line_ + (scrolled_ - saved_scrolled_);
             column_ = saved_column_;
             wrap_ = false;
         } else if (sequence_ == "\x1B[6n") {
@@ -374,7 +378,8 @@ private:
     Child& child_;
     std::string sequence_, character_;
     int row_, column_, widest_ = 1, saved_row_ = 1, saved_column_ = 1;
-    int line_ = 0, saved_line_ = 0;  // counted from the line the program started on
+    int line_ = 0, saved_line_ = 0;          // counted from the line the program started on
+    int scrolled_ = 0, saved_scrolled_ = 0;  // lines scrolled up out of the window
     std::vector<std::vector<std::string>> lines_;
     std::string colours_;
     int colour_questions_ = 0, questions_ = 0;

@@ -273,6 +273,39 @@ TEST(TerminalTest, TerminalGivenBackOnceAnsweredAfterTheChoice) {
     EXPECT_EQ(session.left_for_shell, "ls\n");
 }
 
+// The cursor in the last column of the window's bottom line, as output
+// that filled it leaves it; or, where the choice was typed before the
+// start, the prompt filling the line in a narrow window: nothing of the
+// question stays on the screen, and what is drawn is what TERM=dumb draws.
+TEST(TerminalTest, TheQuestionAtTheBottomRightCorner) {
+    struct Case {
+        const char* name;
+        int columns, start_column;
+        std::string keys, typed_ahead;
+    };
+    const Case cases[] = {{"the window's corner", 80, 80, "2\r", ""},
+                          {"the prompt's end, the board typed ahead", 22, 1, "", "2\r"},
+                          {"the prompt's end, a colour typed ahead", 22, 1, "", "3\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run_with = [&c](const char* term) {
+            TerminalRun run;
+            run.environment = {"LC_ALL=C.UTF-8", term};
+            run.keys = c.keys;
+            run.typed_ahead = c.typed_ahead;
+            run.terminal.columns = c.columns;
+            run.terminal.start_row = 24;
+            run.terminal.start_column = c.start_column;
+            return RunInTerminal(run);
+        };
+        const TerminalSession dumb = run_with("TERM=dumb");
+        const TerminalSession asked = run_with("TERM=xterm");
+        EXPECT_GT(asked.questions, 0);
+        EXPECT_EQ(asked.drawn, dumb.drawn);
+        EXPECT_EQ(asked.status, 0);
+    }
+}
+
 // A colour chosen from elsewhere waits for the answers as one typed does,
 // and the board is drawn as the terminal measures the block.
 TEST(TerminalTest, AColourChosenElsewhereIsDrawnAsMeasured) {

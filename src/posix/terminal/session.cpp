@@ -66,6 +66,7 @@ void Session::EndThePromptsLine(const char* text) {
     const bool unended = read_since_written_ && !typed_after_prompt_ && line_begun_;
     read_since_written_ = typed_after_prompt_ = false;
     newline_due_ = unended && text[0] != '\n';
+    if (newline_due_) line_begun_ = false;
     if (text[0] != '\0') line_begun_ = text[std::strlen(text) - 1] != '\n';
 }
 
@@ -132,7 +133,7 @@ bool Session::Decide(Action& action) {
 // The terminal given back early, once its answers are in and used: the
 // board no longer waits for them.
 bool Session::Releasing(Action& action) {
-    if (!release_due_ || awaiting_ || taking_ != Taking::kNone || stopped_) return false;
+    if (!release_due_ || awaiting_ || taking_ != Taking::kNone || at_square_ != AtSquare::kNo) return false;
     release_due_ = false;
     talk_.End();
     action = Do(Action::Kind::kRelease);
@@ -282,12 +283,30 @@ bool Session::Requested(Action& action) {
     return true;
 }
 
-// The answers are awaited, the question sent first if it has not gone out.
+// The answers are awaited, the question sent first if it has not gone
+// out: at the start of a line, the prompt's line ended first where the
+// keys typed before it did not end it, as for any text after it.
 Session::Stepped Session::ColoursStep() {
-    if (step_ != Step::kStart || !talk_.active()) return Stepped::kMet;
-    Ask();
-    step_ = Step::kDone;
-    return Stepped::kAgain;
+    switch (step_) {
+        case Step::kStart:
+            if (!talk_.active()) return Stepped::kMet;
+            if (keyboard_) EndThePromptsLine("");
+            text_ = "";
+            step_ = Step::kColours;
+            return Stepped::kAgain;
+        case Step::kColours:
+            if (Text()) return Stepped::kAgain;
+            step_ = Step::kEmit;
+            emitting_ = output_.size() > 0;
+            return Stepped::kAgain;
+        case Step::kEmit:
+            Ask();
+            step_ = Step::kDone;
+            return Stepped::kAgain;
+        case Step::kRead:
+        case Step::kDone: break;
+    }
+    return Stepped::kMet;
 }
 
 // Everything shown; then the answers still due awaited (none if the
@@ -352,22 +371,32 @@ bool Session::Emitting(Action& action) {
 }
 
 // How wide the terminal draws the full block is needed before the first
-// filled square, where the conversion stops until it is known: the
-// question goes out then, if it has not, and what came before the square
-// goes out with it.
+// filled square, where the conversion stops until it is known. What came
+// before the square goes out first, and then the question, if it has not:
+// so it goes out where the square will be, never behind a line that the
+// cursor would wrap from (a prompt that filled the window's bottom line).
+// False where the question is to go out now.
 bool Session::Converting(Action& action) {
-    if (stopped_ && advance_due_) {
-        action = Do(Action::Kind::kSetAdvance);
-        action.advance = talk_.advance();
-        return true;
+    switch (at_square_) {
+        case AtSquare::kNo: break;
+        case AtSquare::kToAsk:
+            at_square_ = AtSquare::kAsked;
+            Ask();
+            return false;
+        case AtSquare::kAsked:
+            if (advance_due_) {
+                action = Do(Action::Kind::kSetAdvance);
+                action.advance = talk_.advance();
+                return true;
+            }
+            at_square_ = AtSquare::kNo;
+            break;
     }
-    const std::size_t at = emitted_ + stopped_taken_;
-    const std::size_t rest = output_.size() - at;
-    const std::size_t most = kConvertInput - stopped_taken_;  // the piece's own bytes
+    const std::size_t rest = output_.size() - emitted_;
     action = Do(Action::Kind::kConvert);
-    action.bytes = output_.bytes() + at;
-    action.size = rest < most ? rest : most;
-    action.into = piece_ + stopped_made_;
+    action.bytes = output_.bytes() + emitted_;
+    action.size = rest < kConvertInput ? rest : kConvertInput;
+    action.into = piece_;
     action.stop_at_square = advance_due_;
     return true;
 }
@@ -565,22 +594,12 @@ void Session::ReadInput(const Outcome& outcome) {
     Filled(-1);
 }
 
+// The piece goes out; where it stopped at a square, the square waits for
+// the block's advance.
 void Session::Converted(const Outcome& outcome) {
-    const std::size_t taken = stopped_taken_ + outcome.taken;
-    const std::size_t made = stopped_made_ + outcome.made;
-    if (!stopped_ && outcome.taken < last_.size) {
-        // The square waits for the block's advance: the answers are
-        // awaited, the question sent first if it has not gone out.
-        stopped_ = true;
-        stopped_taken_ = taken;
-        stopped_made_ = made;
-        Ask();
-        return;
-    }
-    stopped_ = false;
-    stopped_taken_ = stopped_made_ = 0;
-    talk_.Output(piece_, made);
-    piece_size_ = made;
+    if (outcome.taken < last_.size) at_square_ = AtSquare::kToAsk;
+    talk_.Output(piece_, outcome.made);
+    piece_size_ = outcome.made;
     piece_written_ = 0;
-    emitted_ += taken;
+    emitted_ += outcome.taken;
 }

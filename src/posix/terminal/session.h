@@ -89,6 +89,10 @@ private:
     enum class Taking { kNone, kAnswers, kForeground, kStopped, kQuiet };
     // What is being written.
     enum class Source { kOutbox, kPiece, kRaw };
+    // The conversion stopped before a filled square, whose advance is
+    // awaited: the question to go out once what came before is out, or
+    // gone out.
+    enum class AtSquare { kNo, kToAsk, kAsked };
 
     bool Decide(Action& action);
     bool Pending(Action& action);
@@ -126,7 +130,6 @@ private:
     Milliseconds now_ = 0;
     std::size_t emitted_ = 0;  // the output buffer's bytes converted (or written, unconverted)
     std::size_t piece_size_ = 0, piece_written_ = 0;
-    std::size_t stopped_taken_ = 0, stopped_made_ = 0;  // what the piece took and made before a square
     int read_error_ = 0, write_error_ = 0;
     TerminalWays ways_{};
     Request request_ = Request::kNone;
@@ -135,6 +138,7 @@ private:
     Source source_ = Source::kOutbox;
     Conversation::Reading reading_ = Conversation::Reading::kMeanwhile;
     Taking taking_ = Taking::kNone;
+    AtSquare at_square_ = AtSquare::kNo;
 
     // The streams.
     bool terminal_output_ = false, keyboard_ = false, interactive_ = false;
@@ -144,7 +148,6 @@ private:
     bool emitting_ = false;         // the output buffer goes out before the request goes on
     bool advance_due_ = false;      // the board waits for the block's advance
     bool window_coloured_ = false;  // `color` set the window's colours, and the text's
-    bool stopped_ = false;          // the piece stopped at a square, the advance awaited
     // Keys typed before the prompt came out were shown before it, Enter
     // included, so the prompt's line has no end of its own: it is ended
     // before whatever follows, as the terminal does for keys typed after it.
