@@ -519,12 +519,11 @@ void CloseTheWindowWhenStopped(int told, int jobs, int& terminal, TerminalSessio
 }
 
 // Orphans are this process's to wait for while the window may close
-// under a job: Linux alone can be asked for that.
+// under a job.
 void WaitForOrphans(bool wait) {
+    if (wait && !OrphansCanBeWaitedFor()) throw std::runtime_error("a closed window needs Linux's subreaper");
 #ifdef __linux__
     prctl(PR_SET_CHILD_SUBREAPER, wait ? 1 : 0);
-#else
-    if (wait) throw std::runtime_error("a closed window needs Linux's subreaper");
 #endif
 }
 
@@ -687,6 +686,14 @@ std::string Visible(const std::string& bytes) {
         }
     }
     return shown;
+}
+
+bool OrphansCanBeWaitedFor() {
+#ifdef __linux__
+    return true;
+#else
+    return false;
+#endif
 }
 
 TerminalSession RunInTerminal(const TerminalRun& run) {

@@ -140,4 +140,8 @@ inline TerminalSession RunInTerminal(const std::vector<std::string>& environment
     return RunInTerminal(run);
 }
 
+// Whether a run may close the window under a stopped job: the test must
+// wait for the orphaned job itself, and Linux alone can be asked for that.
+bool OrphansCanBeWaitedFor();
+
 #endif

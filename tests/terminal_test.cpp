@@ -1041,6 +1041,7 @@ TEST(TerminalTest, ReadInTheBackgroundWithStopsIgnoredFails) {
 // keys itself (TERM=dumb), and the program ends at once, with a moment of
 // the processor.
 TEST(TerminalTest, StoppedThenTheWindowClosedEndsTheInput) {
+    if (!OrphansCanBeWaitedFor()) GTEST_SKIP() << "no subreaper here to wait for the orphaned job";
     for (const char* term : {"TERM=xterm", "TERM=dumb"}) {
         SCOPED_TRACE(term);
         TerminalRun run;
