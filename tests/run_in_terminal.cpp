@@ -46,13 +46,8 @@ public:
         waited_ = true;
         return wait_status_;
     }
-    // The processor time it took, the processes it waited for included.
-    std::chrono::milliseconds cpu() const {
-        const auto ms = [](const timeval& time) {
-            return time.tv_sec * 1000L + time.tv_usec / 1000L;
-        };
-        return std::chrono::milliseconds(ms(usage_.ru_utime) + ms(usage_.ru_stime));
-    }
+    // What it used, the processes it waited for included.
+    const rusage& usage() const { return usage_; }
 
 private:
     pid_t pid_;
@@ -60,6 +55,17 @@ private:
     int wait_status_ = 0;
     rusage usage_{};
 };
+
+// How a process ended (`wait_status`, `usage` as wait4 gave them): its
+// exit status or the signal that ended it, and the processor time it took.
+void Ended(int wait_status, const rusage& usage, TerminalSession& session) {
+    const auto ms = [](const timeval& time) {
+        return time.tv_sec * 1000L + time.tv_usec / 1000L;
+    };
+    session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    session.cpu = std::chrono::milliseconds(ms(usage.ru_utime) + ms(usage.ru_stime));
+}
 
 // Sends `signal` to the terminal's foreground job: the program, or the job
 // that it is.
@@ -512,10 +518,7 @@ void CloseTheWindowWhenStopped(int told, int jobs, int& terminal, TerminalSessio
         kill(job, SIGKILL);
         wait4(job, &wait_status, 0, &usage);
     }
-    session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-    session.cpu = std::chrono::milliseconds((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
-                                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L);
+    Ended(wait_status, usage, session);
 }
 
 // Orphans are this process's to wait for while the window may close
@@ -799,11 +802,9 @@ TerminalSession RunInTerminal(const TerminalRun& run) {
     const int wait_status = child.Wait();
     session.until_end = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     if (run.window_closed_when_stopped) {
-        WaitForOrphans(false);
+        WaitForOrphans(false);  // the job's end is in `session` already
     } else {
-        session.cpu = child.cpu();
-        session.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-        session.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+        Ended(wait_status, child.usage(), session);
     }
     char stop = 0;
     while (read(told[0], &stop, 1) == 1) session.stops += stop;
