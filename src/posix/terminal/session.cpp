@@ -292,13 +292,9 @@ Session::Stepped Session::ColoursStep() {
             if (!talk_.active()) return Stepped::kMet;
             if (keyboard_) EndThePromptsLine("");
             text_ = "";
-            step_ = Step::kColours;
+            step_ = Step::kQueue;
             return Stepped::kAgain;
-        case Step::kColours:
-            if (Text()) return Stepped::kAgain;
-            step_ = Step::kEmit;
-            emitting_ = output_.size() > 0;
-            return Stepped::kAgain;
+        case Step::kQueue: return QueueStep();
         case Step::kEmit:
             Ask();
             step_ = Step::kDone;
@@ -317,14 +313,10 @@ Session::Stepped Session::EndStep(Action& action) {
             // The window has taken the colour, and the text was given it
             // too: what follows the program is in the window's, as earlier
             // text is, so that a later `color` recolours it.
-            step_ = Step::kColours;
+            step_ = Step::kQueue;
             text_ = window_coloured_ ? "\033[39;49m" : "";
             return Stepped::kAgain;
-        case Step::kColours:
-            if (Text()) return Stepped::kAgain;
-            step_ = Step::kEmit;
-            emitting_ = output_.size() > 0;
-            return Stepped::kAgain;
+        case Step::kQueue: return QueueStep();
         case Step::kEmit:
             if (!talk_.active()) return Stepped::kMet;
             step_ = Step::kRead;
@@ -339,6 +331,15 @@ Session::Stepped Session::EndStep(Action& action) {
         case Step::kDone: break;
     }
     return Stepped::kMet;
+}
+
+// The request's own text queued, then all the output shown before its
+// next step.
+Session::Stepped Session::QueueStep() {
+    if (Text()) return Stepped::kAgain;
+    step_ = Step::kEmit;
+    emitting_ = output_.size() > 0;
+    return Stepped::kAgain;
 }
 
 // Queues the text, the output shown whenever the buffer is full; true

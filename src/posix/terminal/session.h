@@ -76,9 +76,10 @@ public:
 
 private:
     enum class Request { kNone, kText, kChar, kColours, kEnd };
-    // Where a request stands: its first step, and for a character its
-    // next ones.
-    enum class Step { kStart, kColours, kEmit, kRead, kDone };
+    // Where a request stands: its first step; its own text queued
+    // (colours, the end); all the output shown; the keys or answers read;
+    // met.
+    enum class Step { kStart, kQueue, kEmit, kRead, kDone };
     // What a request's step did: handed out an action, changed what is to
     // be done next, or met the request.
     enum class Stepped { kActed, kAgain, kMet };
@@ -108,6 +109,7 @@ private:
     bool Text();
     Stepped ColoursStep();
     Stepped EndStep(Action& action);
+    Stepped QueueStep();
     bool CharStep(Action& action);
     bool LineStep(Action& action);
     void StartAwait();
