@@ -53,8 +53,10 @@ TerminalWays WaysOf(const TerminalEnvironment& environment) {
     // takes them for the pane but answers no colour question: nothing to ask.
     if (environment.screen) ways = ways.TextColoured().NoPalette();
     if (environment.konsole) ways = ways.TextColoured();
-    if (environment.tmux) ways = ways.NoPalette();
-    if (environment.tmux) ways.window = WindowColours::kTakenUnasked;
+    if (environment.tmux) {
+        ways = ways.NoPalette();
+        ways.window = WindowColours::kTakenUnasked;
+    }
     if (environment.ssh) ways.patience = kPatienceOverSsh;
     return ways;
 }
